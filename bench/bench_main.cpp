@@ -1,0 +1,15 @@
+// Benchmark entry: builds the engine's tables once, then runs every benchmark.
+#include <benchmark/benchmark.h>
+
+#include "position/keys.h"
+#include "search/tt.h"
+
+int main(int argc, char** argv) {
+    ttblsize = 32768 * 64;
+    initProblem();  // movement tables, keys and the table
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

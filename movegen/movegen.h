@@ -1,0 +1,58 @@
+// Move generation: expands one search node into Tree. The attacker gets only
+// checking moves, the defender only evasions; every candidate is tried with
+// the light make, looked up in the table and given starting proof and
+// disproof numbers and an order key, or folded into the node's running
+// results when it already decides the node's bounds.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+// --- Generator state, set by generateMoves at the start of every call ---
+extern int genSide;           // side to move at the node
+extern int genOpp;            // genSide ^ 1
+extern int genOwnKing;        // square of the moving side's king
+extern int genOppKing;        // square of the other side's king
+extern TreeEntry* genCursor;  // Tree entry being filled
+extern int genCount;          // TrPnt entry of ply + 1, grows with every stored move
+extern int16_t genPn, genDn, genOrder;  // numbers of the candidate being evaluated
+extern uint16_t simHint[3];   // mating moves of related positions while a simulation runs
+extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
+
+// --- Node results left for the node searches (reset by the searches before generation) ---
+extern int16_t g_pnbak;       // attacker: smallest pn among the checks folded in
+extern int16_t g_dnbak;       // attacker: sum of the dn of the checks folded in
+extern uint16_t g_bstmv;      // best folded (attacker) or best proven (defender) move
+extern int16_t score;         // defender: value of the best proven evasion; node searches: stored value
+extern int16_t eneed;         // defender: sum of the stored evasions' pn, capped at 32700
+extern uint64_t gcap;         // defender: union of the proof hands of the proven evasions
+extern int16_t droppawnmate;  // 1 when a child's entry carries MarkDropPawn
+extern int16_t droppawnblack; // cleared by every candidate that passes the own-king test
+extern uint8_t tumiagari;     // defender: stays 1 only when no legal evasion exists
+extern uint64_t cphash;       // hand word of the last table look-up of an evaluator
+
+// Expands the node at ply for the side; its moves end up in
+// Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1].
+void generateMoves(int side, int ply);
+// Applies the drop rules for genSide and evaluates the drop if they pass.
+int tryDrop(int kind, int sq);
+// The drop rules for any side, without evaluating.
+int isDropLegal(int kind, int side, int sq);
+// Tries every candidate check of the attacker's piece on the square.
+void genPieceChecks(int sq);
+
+// Defender candidates.
+void genCapturesOfChecker(int sq);
+void genLineMoves(int sq);
+void genKingMoves();
+
+// Evaluators: 1 if the move was stored (defender: or the node is already unprovable).
+int tryAttackerMove(int fromByte, int toByte);
+void prepareSimulationHints();
+int tryDefenderMove(int fromByte, int toByte);
+
+// Defence comparison among mated defences.
+int isLongerDefence(const TreeEntry& e, uint16_t bestMove, int16_t bestScore, uint64_t handWord);
+int defencePreferred(const TreeEntry& e, uint16_t otherMove);
+int futilityTest(uint16_t move);

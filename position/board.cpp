@@ -1,0 +1,19 @@
+#include "position/board.h"
+
+int16_t board[kSquares];
+int16_t color[kSquares];
+int16_t PieceList[2][kSquares];
+int16_t PieceCnt[2];
+int16_t Pindex[kSquares];
+int16_t PawnCnt[2][9];
+int16_t Captured[2][KIND_NB];
+
+GameRecord GameList[kPathSize];
+int16_t GameCnt;
+int16_t GamePly;
+
+TreeEntry Tree[kTreeSize];
+int16_t TrPnt[kPathSize];
+
+uint8_t sougyoku;
+uint8_t symmetry;

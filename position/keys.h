@@ -1,0 +1,31 @@
+// Random keys, the incremental position keys and per-problem initialisation.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+// Random keys per side, kind, square: [.][.][.][0] index key, [1] verification
+// key, each a 32-bit value. Filled once per process with the fixed seed 1.
+extern uint64_t hashcode[2][KIND_NB][kSquares][2];
+
+extern uint64_t hashkey;  // XOR of the index keys of all pieces: selects the table slot
+extern uint64_t hashbd;   // XOR of the verification keys of all pieces: the board key
+extern uint64_t hashbd2;  // path key: the board key at the root, then changed by every move
+extern uint64_t capbit;   // HandCode of side 0's hand, kept by make/unmake
+
+// Linear congruential generator behind the keys (state starts at 1).
+uint16_t random16();
+void seedRandom(uint32_t seed);
+
+// Moves one piece of the side and kind in the keys. from and to are squares
+// 0..80, hand places (drop codes 81 and above) or negative for no place.
+void hashMovePiece(int side, int kind, int from, int to);
+// Applies one move to hashbd2; kind is what stands on the to-square after it.
+void hashPath(int side, int kind, int from, int to);
+
+// Derives piece lists, pawn counts, keys, capbit and sougyoku from board, color and Captured.
+void setupPosition();
+// Prepares a set-up position for a solve: tables on first use, limits, derived
+// state. Returns false when the transposition table could not be allocated.
+bool initProblem();

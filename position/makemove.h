@@ -1,0 +1,20 @@
+// Making and unmaking moves, in strictly nested matched pairs.
+//
+// The full pair keeps every part of the position exact and records the move
+// in GameList; the light pair, used only inside move generation to try a
+// candidate, keeps the board, lists and keys exact but leaves Captured,
+// PawnCnt, GamePly and GameList untouched. Neither tests legality.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+void doMove(int side, const TreeEntry& e, int16_t& capturedKind, int16_t& capturedSide);
+void undoMove(int side, const TreeEntry& e, int16_t capturedKind, int16_t capturedSide);
+// The drop half of doMove.
+void dropFromHand(int side, int kind, int dropCode, int sq);
+
+// The light pair plays for the generator's side to move (genSide, genOpp).
+void doMoveLight(int from, int to, int16_t& capturedKind, int16_t& capturedSide);
+void undoMoveLight(int from, int to, int16_t capturedKind, int16_t capturedSide);

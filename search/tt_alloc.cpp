@@ -1,0 +1,78 @@
+// Allocation and release of the two table arrays.
+#include <cstdlib>
+
+#include "search/tt.h"
+#include "usi/output.h"
+
+TtEntry* ttable[2];
+uint64_t ttblsize;
+int16_t rehash = 100;
+void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
+
+namespace {
+
+constexpr uint64_t kMinSlots = 32768;       // 1 "MB" of USI_Hash
+constexpr uint64_t kMaxSlots = 131072000;   // 4000 "MB"
+constexpr uint64_t kLowerStep = 3276800;
+constexpr uint64_t kCloseEnough = 1638400;
+
+void freeArrays() {
+    for (auto& t : ttable) {
+        std::free(t);
+        t = nullptr;
+    }
+}
+
+// Obtains both arrays of n slots, or neither.
+bool obtain(uint64_t n) {
+    for (auto& t : ttable) t = static_cast<TtEntry*>(tableAllocator(size_t(n), sizeof(TtEntry)));
+    if (ttable[0] && ttable[1]) return true;
+    freeArrays();
+    return false;
+}
+
+}  // namespace
+
+bool allocTables() {
+    freeArrays();
+    uint64_t S = ttblsize < kMinSlots ? kMinSlots : ttblsize > kMaxSlots ? kMaxSlots : ttblsize;
+    if (!obtain(S)) {
+        // Bisect between the smallest size known to fail and a lower bound.
+        const uint64_t smallest = uint64_t(rehash) + 1;  // a window must fit into the array
+        uint64_t F = S, L = kMinSlots;
+        int tries = 0;
+        S = F / 2;
+        for (;;) {
+            if (S < smallest) {
+                printLine("info string The hash memory could not be allocated.");
+                return false;
+            }
+            if (S == L) L = S > kLowerStep ? S - kLowerStep : 1;
+            if (!obtain(S)) {
+                tries++;
+                F = S;
+                S = (L + S) / 2;
+                continue;
+            }
+            if (tries > 8 || F - S < kCloseEnough || S - L < kCloseEnough) break;
+            freeArrays();
+            tries++;
+            L = S;
+            S = (S + F) / 2;
+        }
+    }
+    ttblsize = S - uint64_t(rehash);
+    const int mb = int(S / 32768);
+    lineStart();
+    lineAppendf("info string allocated HashMemory=%dMB.  ", mb);
+    lineAppend("\x83\x6e\x83\x62\x83\x56\x83\x85\x83\x81\x83\x82\x83\x8a\x82\xcd");  // "hash memory is" in Shift_JIS
+    lineAppendf(" %dMB ", mb);
+    lineAppend("\x82\xc5\x82\xb7\x81\x42");  // "desu." in Shift_JIS
+    lineEnd();
+    return true;
+}
+
+void releaseTables(uint64_t request) {
+    freeArrays();
+    ttblsize = request;
+}

@@ -1,0 +1,137 @@
+// The command loops and the reader thread, driven through pipes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+const std::vector<std::string> kIdentification = {
+    "id name Karvelo-" KARVELO_ABI " 1.0",
+    "id author Ilwen Vandrel",
+    "option name Do_YoTsume_Search type check default false",
+    "option name YoTsume_Second type spin default 30 min 1 max 3600",
+    "usiok",
+};
+
+const char* kSorryPonder =
+    "info string Sorry, Karvelo supports only TsumeShogi.  Karvelo\u306f\u6307\u3057\u5c06\u68cb\u306e\u5148\u8aad\u307f\u306f\u975e\u5bfe\u5fdc\u3067\u3059\u3002";
+
+// Sends the lines, then "isready" as a marker (only answered in the setup
+// loop), and returns what came before the marker's answer.
+std::vector<std::string> answersBefore(EngineProcess& e, const std::string& text, const char* marker = "isready") {
+    e.send(text);
+    e.sendLine(marker);
+    std::vector<std::string> lines = e.readUntil("readyok");
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+TEST(UsiLoop, HandshakeIsExact) {
+    EngineProcess e;
+    e.send("usi\n");
+    std::string raw;
+    for (int i = 0; i < 5; i++) {
+        std::string line;
+        ASSERT_TRUE(e.readLine(line));
+        raw += line + "\n";
+    }
+    std::string expected;
+    for (const auto& l : kIdentification) expected += l + "\n";
+    EXPECT_EQ(raw, expected);
+    EXPECT_EQ(answersBefore(e, "\n"), kIdentification) << "the empty line is a beginning of usi";
+}
+
+TEST(UsiLoop, SetupLoopMatchingRules) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"u\n", kIdentification},
+        {"us\n", kIdentification},
+        {"usi\r\n", {}},             // a carriage return stays part of the line
+        {"usix\n", {}},              // longer than the keyword
+        {"go mate 1000\n", {}},      // go is ignored in the setup loop
+        {"position startpos\n", {}},
+        {"stop\n", {}},              // no bestmove when idle
+        {"isready\r\n", {}},
+        {"setoption\n", {}},
+        {"setoption name USI_Hash value 64\n", {}},
+    };
+    EngineProcess e;
+    for (const auto& c : cases) EXPECT_EQ(answersBefore(e, c.text), c.expected) << c.text;
+}
+
+TEST(UsiLoop, LinesOfOneWriteArriveInOrder) {
+    EngineProcess e;
+    e.send("usi\nisready\nus\n");
+    std::vector<std::string> expected = kIdentification;
+    expected.push_back("readyok");
+    expected.insert(expected.end(), kIdentification.begin(), kIdentification.end());
+    std::vector<std::string> lines = e.readUntil("usiok");
+    for (const auto& l : e.readUntil("usiok")) lines.push_back(l);
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(UsiLoop, GameLoopAnswersAndOptions) {
+    EngineProcess e;
+    e.sendLine("usinewgame");
+    e.sendLine("isready");       // not answered in the game loop
+    e.sendLine("usi");
+    e.sendLine("usinewgame");    // a second one is ignored
+    e.sendLine("go ponder");
+    e.sendLine("ponderhit");
+    e.sendLine("stop");
+    e.sendLine("setoption name Do_YoTsume_Search value true");
+    e.sendLine("setoption name Do_YoTsume_Search value true ");
+    e.sendLine("setoption name YoTsume_Second value 45");
+    e.sendLine("setoption name YoTsume_Second value abc");
+    e.sendLine("setoption name USI_Ponder value true");
+    e.sendLine("gameover");
+    const std::vector<std::string> lines = answersBefore(e, "\n");
+    const std::vector<std::string> expected = {
+        kSorryPonder,
+        "info string Sorry, Karvelo supports only TsumeShogi.  Karvelo\u306f\u6307\u3057\u5c06\u68cb\u306e\u4e88\u60f3\u624b\u306f\u975e\u5bfe\u5fdc\u3067\u3059\u3002",
+        "info string doYoTsume=true",
+        "info string doYoTsume=false",
+        "info string YoTsume_Sec=45",
+        "info string YoTsume_Sec=0",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(expected.size())), expected);
+    // After gameover the empty line is answered by the setup loop again.
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + long(expected.size()), lines.end()), kIdentification);
+}
+
+TEST(UsiLoop, LongLinesAreSplitAt9999Characters) {
+    EngineProcess e;
+    // 9999 characters, then "isready" arrives as a line of its own.
+    EXPECT_EQ(answersBefore(e, std::string(9999, 'x') + "isready\n", "usix"), std::vector<std::string>{});
+    // A 12000-character line: its second part (2001 characters) begins with quit.
+    e.send(std::string(9999, 'x') + "quit" + std::string(1997, 'y') + "\n");
+    EXPECT_EQ(e.waitExit(), 0);
+}
+
+TEST(UsiLoop, QuitEndsWithStatusZero) {
+    for (const char* quit : {"quit", "quitx", "quit now"}) {
+        EngineProcess e;
+        e.sendLine("usinewgame");
+        e.sendLine(quit);
+        EXPECT_EQ(e.waitExit(), 0) << quit;
+        std::string line;
+        EXPECT_FALSE(e.readLine(line, 200)) << "nothing is printed on " << quit;
+    }
+}
+
+TEST(UsiLoop, EndOfInputEndsLikeQuit) {
+    EngineProcess e;
+    e.send("usi\n");
+    EXPECT_EQ(e.readUntil("usiok").size(), kIdentification.size());
+    e.closeInput();
+    EXPECT_EQ(e.waitExit(), 0);
+}

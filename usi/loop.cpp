@@ -1,0 +1,149 @@
+#include "usi/loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "search/tt.h"
+#include "solver/state.h"
+#include "usi/go.h"
+#include "usi/output.h"
+#include "usi/position_command.h"
+#include "usi/reader.h"
+
+#ifndef KARVELO_ABI
+#define KARVELO_ABI "x86"
+#endif
+
+bool doYoTsume = false;
+int32_t yoTsumeSecond = 30;
+uint64_t savedHashSize = 0;
+int16_t turnCode = 16;
+uint8_t canPonder;
+
+namespace {
+
+constexpr const char* kSorryPonder =
+    "info string Sorry, Karvelo supports only TsumeShogi.  Karvelo\u306f\u6307\u3057\u5c06\u68cb\u306e\u5148\u8aad\u307f\u306f\u975e\u5bfe\u5fdc\u3067\u3059\u3002";
+constexpr const char* kSorryPonderhit =
+    "info string Sorry, Karvelo supports only TsumeShogi.  Karvelo\u306f\u6307\u3057\u5c06\u68cb\u306e\u4e88\u60f3\u624b\u306f\u975e\u5bfe\u5fdc\u3067\u3059\u3002";
+
+constexpr const char* kYoTsumeOption = "setoption name Do_YoTsume_Search value ";
+constexpr const char* kYoTsumeSecondOption = "setoption name YoTsume_Second value ";
+
+void printIdentification() {
+    printLine("id name Karvelo-" KARVELO_ABI " 1.0");
+    printLine("id author Ilwen Vandrel");
+    printLine("option name Do_YoTsume_Search type check default false");
+    printLine("option name YoTsume_Second type spin default 30 min 1 max 3600");
+    printLine("usiok");
+}
+
+void clearStopFlags() {
+    isStopReceived = 0;
+    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
+}
+
+// The two options both loops take. Returns true if the line was one of them.
+bool setAlternativeOption(const char* line, bool echo) {
+    if (keywordMatch(line, kYoTsumeOption)) {
+        doYoTsume = std::strcmp(line + std::strlen(kYoTsumeOption), "true") == 0;
+        if (echo) {
+            lineStart();
+            lineAppendf("info string doYoTsume=%s", doYoTsume ? "true" : "false");
+            lineEnd();
+        }
+        return true;
+    }
+    if (keywordMatch(line, kYoTsumeSecondOption)) {
+        yoTsumeSecond = int32_t(leadingInteger(line + std::strlen(kYoTsumeSecondOption)));
+        if (echo) {
+            lineStart();
+            lineAppendf("info string YoTsume_Sec=%d", yoTsumeSecond);
+            lineEnd();
+        }
+        return true;
+    }
+    return false;
+}
+
+void setupOption(const char* line) {
+    constexpr const char* kHash = "setoption name USI_Hash value ";
+    if (lineLengthMatch(line, "setoption name USI_Ponder value true")) {
+        canPonder = 1;
+    } else if (lineLengthMatch(line, "setoption name USI_Ponder value false")) {
+        canPonder = 0;
+    } else if (keywordMatch(line, kHash)) {
+        // One "megabyte" of USI_Hash is 32768 slots in each table array.
+        ttblsize = savedHashSize = uint64_t(leadingInteger(line + std::strlen(kHash))) * 32768;
+    } else {
+        setAlternativeOption(line, false);
+    }
+}
+
+void gameLoop() {
+    for (;;) {
+        const std::string command = popCommand();
+        const char* line = command.c_str();
+        if (keywordMatch(line, "position")) {
+            turnCode = positionCommand(line);
+        } else if (keywordMatch(line, "go") && !keywordMatch(line, "go ponder") && !keywordMatch(line, "go mate")) {
+            goCommand(line);
+        } else if (keywordMatch(line, "go ponder")) {
+            printLine(kSorryPonder);
+        } else if (keywordMatch(line, "go mate")) {
+            goMateCommand(line);
+        } else if (keywordMatch(line, "stop")) {
+            clearStopFlags();
+        } else if (keywordMatch(line, "ponderhit")) {
+            printLine(kSorryPonderhit);
+        } else if (keywordMatch(line, "gameover")) {
+            return;
+        } else if (keywordMatch(line, "setoption")) {
+            setAlternativeOption(line, true);
+        }
+    }
+}
+
+void setupLoop() {
+    for (;;) {
+        const std::string command = popCommand();
+        const char* line = command.c_str();
+        if (lineLengthMatch(line, "usi")) {
+            printIdentification();
+        } else if (lineLengthMatch(line, "isready")) {
+            printLine("readyok");
+        } else if (keywordMatch(line, "setoption")) {
+            setupOption(line);
+        } else if (lineLengthMatch(line, "usinewgame")) {
+            clearStopFlags();
+            gameLoop();
+        }
+    }
+}
+
+}  // namespace
+
+bool lineLengthMatch(const char* line, const char* keyword) {
+    const size_t n = std::strlen(line);
+    return n <= std::strlen(keyword) && std::strncmp(line, keyword, n) == 0;
+}
+
+bool keywordMatch(const char* line, const char* keyword) {
+    return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
+}
+
+int64_t leadingInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+int usiMain() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pthread_mutex_init(&queueMutex, nullptr);
+    pthread_t reader;
+    if (pthread_create(&reader, nullptr, readerThread, nullptr) != 0) {
+        printLine("Failed to begin thread");
+        return -1;
+    }
+    setupLoop();
+    return 0;
+}

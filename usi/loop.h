@@ -1,0 +1,22 @@
+// The engine's main loop: start-up, the setup loop and the game loop.
+#pragma once
+
+#include <cstdint>
+
+// Loop state, kept for the whole process (it survives gameover and usinewgame).
+extern bool doYoTsume;          // Do_YoTsume_Search: run the alternative-solution passes
+extern int32_t yoTsumeSecond;   // YoTsume_Second: time budget of those passes in seconds
+extern uint64_t savedHashSize;  // table size in entries as last set by USI_Hash
+extern int16_t turnCode;        // side to move of the current position: 16 black, 32 white
+extern uint8_t canPonder;       // USI_Ponder, stored and never used
+
+// Line-length match: the line is a beginning of the keyword (the empty line included).
+bool lineLengthMatch(const char* line, const char* keyword);
+// Keyword-length match: the line begins with the keyword.
+bool keywordMatch(const char* line, const char* keyword);
+// The decimal integer at the start of text (leading blanks and a sign allowed), 0 if none.
+int64_t leadingInteger(const char* text);
+
+// The whole life of the engine on the main thread; returns -1 only if the
+// reader thread cannot be started.
+int usiMain();
