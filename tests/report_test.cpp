@@ -1,0 +1,240 @@
+// The search clock, the stop field and the info lines, with a driven clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "capture_stdout.h"
+#include "position/board.h"
+#include "search/tt.h"
+#include "solver/state.h"
+#include "usi/report.h"
+
+namespace {
+
+uint64_t fakeNow;
+uint64_t fakeClock() { return fakeNow; }
+
+constexpr Move mv(int from, int to) { return Move(from << 8 | to); }
+
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedClock = searchClockMs;
+        searchClockMs = fakeClock;
+        savedTtblsize = ttblsize;
+        std::memcpy(savedGameList, GameList, sizeof GameList);
+        savedGameCnt = GameCnt;
+
+        ttblsize = 1000;
+        flag.stop = 0;
+        isStopReceivedVandrel = 0;
+        my_tsumeLimitTime = 0;
+        InHenbetsu = 0;
+        NodeExp = ReExp = 0;
+        Sdepth = 7;
+        SdepthBak = 0;
+        g_score = 0;
+        pv_count = 0;
+        tsume_teban = 0;
+        // A recorded line of five moves: 7g7f 3c3d 7f7e P*5e 3c2b+.
+        const Move line[] = {mv(20, 29), mv(60, 51), mv(29, 38), mv(97, 40), mv(60, 198)};
+        for (int i = 0; i < 5; i++) GameList[i + 1].move = line[i];
+        GameCnt = 5;
+        startClock(0);
+    }
+    void TearDown() override {
+        searchClockMs = savedClock;
+        ttblsize = savedTtblsize;
+        std::memcpy(GameList, savedGameList, sizeof GameList);
+        GameCnt = savedGameCnt;
+        flag.stop = 0;
+        isStopReceivedVandrel = 0;
+        my_tsumeLimitTime = 0;
+        InHenbetsu = 0;
+        NodeExp = ReExp = 0;
+    }
+
+    // Modes 0 and 1 at time t, as a go command starts its search.
+    static void startClock(uint64_t t) {
+        fakeNow = t;
+        reportProgress(0);
+        reportProgress(1);
+    }
+    // What reportProgress(mode) prints at time t.
+    static std::string at(uint64_t t, int16_t mode = 2) {
+        fakeNow = t;
+        return captureStdout([mode] { reportProgress(mode); });
+    }
+    // The number after "name " in a line, or -1.
+    static long long field(const std::string& line, const std::string& name) {
+        size_t p = line.find(" " + name + " ");
+        return p == std::string::npos ? -1 : std::atoll(line.c_str() + p + name.size() + 2);
+    }
+
+    uint64_t (*savedClock)();
+    uint64_t savedTtblsize;
+    GameRecord savedGameList[kPathSize];
+    int16_t savedGameCnt;
+};
+
+}  // namespace
+
+TEST_F(Report, Cadence) {
+    enum Kind { NONE, SHORT, FULL };
+    struct Step {
+        uint64_t t;
+        int16_t mode;
+        Kind kind;
+    };
+    const Step steps[] = {
+        {50, 2, NONE},
+        {150, 2, SHORT},   // short lines every 100 ms in the first second
+        {249, 2, NONE},
+        {250, 2, SHORT},
+        {1020, 2, FULL},   // first 100 ms of a second, last full line > 100 ms old
+        {1100, 2, NONE},   // no short lines after the first second
+        {1950, 4, FULL},   // mode 4 prints at once
+        {2050, 2, NONE},   // in the window, but only 100 ms since the last full line
+        {2051, 2, FULL},
+        {2500, 3, FULL},   // mode 3 prints at once
+        {3499, 2, NONE},
+        {3500, 2, FULL},   // 1000 ms since the last full line
+        {4990, 1, NONE},   // the time limit restarts, and so does the full-line wait
+        {5050, 2, NONE},
+        {5095, 2, FULL},   // time still counts from the search start
+        {10000, 0, NONE},  // a new search
+        {10950, 4, FULL},
+        {11000, 2, NONE},  // a second in: no short line, and the full line is recent
+    };
+    uint64_t start = 0;
+    for (const Step& s : steps) {
+        if (s.mode == 0) start = s.t;
+        const std::string out = at(s.t, s.mode);
+        switch (s.kind) {
+        case NONE: EXPECT_EQ(out, "") << "t=" << s.t; break;
+        case SHORT: EXPECT_EQ(out, "info time " + std::to_string(s.t - start) + " \n") << "t=" << s.t; break;
+        case FULL:
+            EXPECT_EQ(out.rfind("info currmove 7g7f depth ", 0), 0u) << "t=" << s.t << ": " << out;
+            EXPECT_EQ(field(out, "time"), (long long)(s.t - start)) << out;
+            break;
+        }
+    }
+}
+
+TEST_F(Report, ModeZeroResetsTheNodeCount) {
+    NodeCnt = 123;
+    startClock(0);
+    EXPECT_EQ(NodeCnt, 0u);
+}
+
+TEST_F(Report, FullLinesByteForByte) {
+    NodeCnt = 500;
+    NodeExp = 2 * 1000 + 7;  // twice the table in use: hashfull 2000, shown as 990
+    ReExp = 7;
+    EXPECT_EQ(at(2000, 4), "info currmove 7g7f depth 7 seldepth 5 nodes 500 nps 250 hashfull 990 time 2000 \n");
+
+    SdepthBak = 12;  // the threshold of the first solution wins over Sdepth
+    g_score = 3;
+    EXPECT_EQ(at(2000, 3),
+              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 250 hashfull 990 time 2000 "
+              "score mate 3 multipv 1 pv 7g7f 3c3d 7f7e \n");
+
+    g_score = 9;  // never beyond the moves made
+    EXPECT_EQ(at(2000, 3),
+              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 250 hashfull 990 time 2000 "
+              "score mate 9 multipv 2 pv 7g7f 3c3d 7f7e P*5e 3c2b+ \n");
+    EXPECT_EQ(pv_count, 2);
+
+    EXPECT_EQ(field(at(2000, 4), "multipv"), -1);  // mode 4 has no pv and counts nothing
+    EXPECT_EQ(pv_count, 2);
+}
+
+TEST_F(Report, NodesPerSecond) {
+    struct Case {
+        uint64_t nodes, t;
+        long long nps;
+    };
+    const Case cases[] = {
+        {500, 2000, 250},
+        {1000, 3000, 333},                // truncated
+        {7, 0, 0},                        // no time has passed
+        {5000000000, 1000, 5000000000},   // beyond 32 bits, all digits
+    };
+    for (const Case& c : cases) {
+        startClock(0);
+        NodeCnt = c.nodes;
+        const std::string out = at(c.t, 4);
+        EXPECT_EQ(field(out, "nodes"), (long long)c.nodes) << out;
+        EXPECT_EQ(field(out, "nps"), c.nps) << out;
+    }
+}
+
+TEST_F(Report, HashfullIsCappedAndNeverGoesDown) {
+    // The largest value seen lives for the whole process; start from what it shows now.
+    const long long before = field(at(0, 4), "hashfull");
+    ASSERT_GE(before, 0);
+    NodeExp = 600;
+    ReExp = 100;  // half the table
+    const long long half = field(at(0, 4), "hashfull");
+    EXPECT_EQ(half, std::max(before, 500LL));
+    NodeExp = ReExp = 0;
+    EXPECT_EQ(field(at(0, 4), "hashfull"), half);
+    NodeExp = 995;  // capped
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 990);
+    NodeExp = 0;
+    startClock(0);  // a new search does not reset it
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 990);
+}
+
+TEST_F(Report, StopRequestIsTakenWhateverIsPrinted) {
+    isStopReceivedVandrel = 1;
+    startClock(0);
+    EXPECT_EQ(flag.stop, 0);  // modes 0 and 1 only start clocks
+    EXPECT_EQ(at(50), "");
+    EXPECT_EQ(flag.stop, 1);
+    flag.stop = 0;
+    EXPECT_NE(at(60, 4), "");
+    EXPECT_EQ(flag.stop, 1);
+}
+
+TEST_F(Report, TimeLimitCountsFromModeOne) {
+    my_tsumeLimitTime = 500;
+    startClock(0);
+    fakeNow = 1000;
+    reportProgress(1);
+    at(1500);
+    EXPECT_EQ(flag.stop, 0);  // exactly the limit is still in time
+    at(1501);
+    EXPECT_EQ(flag.stop, 1);
+
+    flag.stop = 0;
+    my_tsumeLimitTime = 0;  // no limit
+    at(1000000);
+    EXPECT_EQ(flag.stop, 0);
+}
+
+TEST_F(Report, RefinementNodeLimit) {
+    struct Case {
+        uint8_t inHenbetsu;
+        int64_t nodeExp;
+        int32_t stopRequest;
+        int16_t stop;
+    };
+    const Case cases[] = {
+        {1, 199999, 0, 0},
+        {1, 200000, 0, 2},
+        {0, 200000, 0, 0},   // only during refinement
+        {3, 200000, 1, 2},   // checked last, so it wins over a stop request
+    };
+    for (const Case& c : cases) {
+        flag.stop = 0;
+        InHenbetsu = c.inHenbetsu;
+        NodeExp = c.nodeExp;
+        isStopReceivedVandrel = c.stopRequest;
+        at(10);
+        EXPECT_EQ(flag.stop, c.stop) << "InHenbetsu " << int(c.inHenbetsu) << " NodeExp " << c.nodeExp;
+    }
+}

@@ -1,0 +1,82 @@
+#include "usi/report.h"
+
+#include <cinttypes>
+#include <ctime>
+
+#include "search/tt.h"
+#include "solver/state.h"
+#include "usi/notation.h"
+#include "usi/output.h"
+
+namespace {
+
+// A monotonic clock rather than the wall clock: a wall clock set back during a
+// search would make the unsigned differences below huge and stop the search
+// at once whenever a time limit is set.
+uint64_t monotonicClockMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+uint64_t searchStart;    // mode 0: start of the search, origin of "time" and nps
+uint64_t limitBase;      // mode 1: origin of the time limit
+uint64_t lastFullLine;   // last full info line (or clock start)
+uint64_t lastShortLine;  // last short info line (or search start)
+int32_t hashfullMax;     // largest hashfull shown since the program started; never reset
+
+void printFullLine(int16_t mode, uint64_t now, uint64_t elapsed) {
+    lastFullLine = now;
+    const uint64_t nps = elapsed == 0 ? 0 : uint64_t(double(NodeCnt) * 1000.0 / double(elapsed));
+    const double fill = ttblsize == 0 ? 0.0 : double(NodeExp - ReExp) / double(ttblsize) * 1000.0;
+    const int32_t hashfull = fill < 990.0 ? int32_t(fill) : 990;
+    if (hashfull > hashfullMax) hashfullMax = hashfull;
+
+    lineStart();
+    lineAppend("info currmove ");
+    printRecordedMove(1);
+    lineAppendf("depth %d seldepth %d ", SdepthBak != 0 ? SdepthBak : int32_t(Sdepth), int(GameCnt));
+    lineAppendf("nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64 " ", NodeCnt, nps, hashfullMax,
+                elapsed);
+    if (mode == 3) {
+        pv_count++;
+        lineAppendf("score mate %d multipv %d pv ", int(g_score), pv_count);
+        for (int i = 1; i <= GameCnt && i <= g_score; i++) printRecordedMove(i);
+    }
+    lineEnd();
+}
+
+}  // namespace
+
+uint64_t (*searchClockMs)() = monotonicClockMs;
+
+void reportProgress(int16_t mode) {
+    const uint64_t now = searchClockMs();
+    if (mode == 0) {
+        searchStart = lastFullLine = lastShortLine = now;
+        NodeCnt = 0;
+        return;
+    }
+    if (mode == 1) {
+        limitBase = lastFullLine = now;
+        return;
+    }
+
+    if (isStopReceivedVandrel.load(std::memory_order_relaxed) == 1) flag.stop = 1;
+    if (my_tsumeLimitTime != 0 && now - limitBase > uint64_t(my_tsumeLimitTime)) flag.stop = 1;
+
+    // Full lines in the first 100 ms of each second, at least once a second,
+    // and always for modes 3 and 4; short lines every 100 ms in the first second.
+    const uint64_t elapsed = now - searchStart;
+    const uint64_t sinceFull = now - lastFullLine;
+    if (mode > 2 || sinceFull >= 1000 || (sinceFull > 100 && elapsed % 1000 < 100)) {
+        printFullLine(mode, now, elapsed);
+    } else if (elapsed < 1000 && now - lastShortLine >= 100) {
+        lastShortLine = now;
+        lineStart();
+        lineAppendf("info time %" PRIu64 " ", elapsed);
+        lineEnd();
+    }
+
+    if (InHenbetsu != 0 && NodeExp >= 200000) flag.stop = 2;
+}
