@@ -42,10 +42,23 @@ int isDropLegal(int kind, int side, int sq);
 // Tries every candidate check of the attacker's piece on the square.
 void genPieceChecks(int sq);
 
-// Defender candidates.
+// Defender candidates; generateEvasions is the defender branch of
+// generateMoves for the check class (0 double, 1 line, 2 contact).
+void generateEvasions(int checkClass);
 void genCapturesOfChecker(int sq);
 void genLineMoves(int sq);
 void genKingMoves();
+
+// Writes the numbers of the candidate at genCursor and keeps it in Tree.
+inline int keepCandidate(int16_t value, int16_t pn, int16_t dn, int16_t order) {
+    genCursor->score = value;
+    genCursor->pn = pn;
+    genCursor->dn = dn;
+    genCursor->order = order;
+    genCursor++;
+    genCount++;
+    return 1;
+}
 
 // Evaluators: 1 if the move was stored (defender: or the node is already unprovable).
 int tryAttackerMove(int fromByte, int toByte);

@@ -46,6 +46,10 @@ inline constexpr int kingDistance(int a, int b) {
     int dr = absDiff(rowOf(a), rowOf(b)), dc = absDiff(colOf(a), colOf(b));
     return dr > dc ? dr : dc;
 }
+// Pawns, lances, knights, silvers, bishops and rooks promote.
+inline constexpr bool canPromote(int kind) {
+    return (kind >= PAWN && kind <= SILVER) || kind == BISHOP || kind == ROOK;
+}
 // A move may promote when its from- or to-square lies in the side's zone.
 inline constexpr bool inPromotionZone(int side, int sq) { return side == 0 ? sq >= 54 : sq <= 26; }
 
@@ -143,6 +147,13 @@ inline constexpr int16_t Stcolor[kSquares] = {
     2, 1, 2, 2, 2, 2, 2, 1, 2,
     1, 1, 1, 1, 1, 1, 1, 1, 1,
 };
+
+// Number of pieces in the side's hand.
+inline int handPieces(int side) {
+    int n = 0;
+    for (int k = PAWN; k <= ROOK; k++) n += Captured[side][k];
+    return n;
+}
 
 // Union of two hands: unary fields OR-ed, the larger pawn count taken.
 inline constexpr HandCode handUnion(HandCode a, HandCode b) {

@@ -32,6 +32,20 @@ void fillKeys() {
 
 }  // namespace
 
+HandCode handAdd(HandCode hand, int k) {
+    if (k == PAWN) return hand + kPawnUnit;
+    for (int b = fieldLow(k); b < fieldLow(k) + fieldWidth(k); b++)
+        if (!(hand >> b & 1)) return hand | uint64_t(1) << b;
+    return hand;
+}
+
+HandCode handRemove(HandCode hand, int k) {
+    if (k == PAWN) return hand - kPawnUnit;
+    for (int b = fieldLow(k) + fieldWidth(k) - 1; b >= fieldLow(k); b--)
+        if (hand >> b & 1) return hand & ~(uint64_t(1) << b);
+    return hand;
+}
+
 uint16_t random16() {
     randomState = randomState * 1103515245 + 12345;
     return uint16_t(randomState >> 16);
@@ -45,15 +59,7 @@ void hashMovePiece(int s, int k, int from, int to) {
             hashkey ^= hashcode[s][k][from][0];
             hashbd ^= hashcode[s][k][from][1];
         } else if (s == 0) {
-            if (k == PAWN) {
-                capbit -= kPawnUnit;
-            } else {
-                for (int b = fieldLow(k) + fieldWidth(k) - 1; b >= fieldLow(k); b--)
-                    if (capbit >> b & 1) {
-                        capbit &= ~(uint64_t(1) << b);
-                        break;
-                    }
-            }
+            capbit = handRemove(capbit, k);
         }
     }
     if (to >= 0) {
@@ -61,15 +67,7 @@ void hashMovePiece(int s, int k, int from, int to) {
             hashkey ^= hashcode[s][k][to][0];
             hashbd ^= hashcode[s][k][to][1];
         } else if (s == 0) {
-            if (k == PAWN) {
-                capbit += kPawnUnit;
-            } else {
-                for (int b = fieldLow(k); b < fieldLow(k) + fieldWidth(k); b++)
-                    if (!(capbit >> b & 1)) {
-                        capbit |= uint64_t(1) << b;
-                        break;
-                    }
-            }
+            capbit = handAdd(capbit, k);
         }
     }
 }
@@ -113,7 +111,7 @@ void setupPosition() {
 
 bool initProblem() {
     if (!tablesBuilt) {
-        buildMovementTables();
+        ensureMovementTables();
         fillKeys();
         if (!allocTables()) return false;
         tablesBuilt = true;

@@ -18,6 +18,11 @@ extern uint64_t capbit;   // HandCode of side 0's hand, kept by make/unmake
 uint16_t random16();
 void seedRandom(uint32_t seed);
 
+// A packed hand with one more or one fewer piece of a hand kind; a full or
+// empty unary field stays as it is.
+HandCode handAdd(HandCode hand, int kind);
+HandCode handRemove(HandCode hand, int kind);
+
 // Moves one piece of the side and kind in the keys. from and to are squares
 // 0..80, hand places (drop codes 81 and above) or negative for no place.
 void hashMovePiece(int side, int kind, int from, int to);

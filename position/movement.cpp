@@ -48,6 +48,12 @@ int slotRange(int type, int offset) {
 
 }  // namespace
 
+void ensureMovementTables() {
+    static bool built = false;
+    if (!built) buildMovementTables();
+    built = true;
+}
+
 void buildMovementTables() {
     for (int t = 0; t < kMoveTypes; t++)
         for (int f = 0; f < kSquares; f++)

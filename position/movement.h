@@ -24,3 +24,5 @@ extern uint8_t nextdir[kMoveTypes][kSquares][kSquares];  // jump to the next ray
 
 // Fills nextpos and nextdir for every movement type.
 void buildMovementTables();
+// Builds the tables unless they are built already.
+void ensureMovementTables();

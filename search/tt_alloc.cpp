@@ -47,7 +47,9 @@ bool allocTables() {
                 printLine("info string The hash memory could not be allocated.");
                 return false;
             }
-            if (S == L) L = S > kLowerStep ? S - kLowerStep : 1;
+            // At (or, when the minimum itself failed, below) the lower bound:
+            // lower the bound, or the bisection would stall there for ever.
+            if (S <= L) L = S > kLowerStep ? S - kLowerStep : 1;
             if (!obtain(S)) {
                 tries++;
                 F = S;

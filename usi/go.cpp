@@ -1,9 +1,158 @@
 #include "usi/go.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/movement.h"
+#include "search/tt.h"
+#include "solver/solve.h"
+#include "solver/state.h"
+#include "usi/loop.h"
+#include "usi/notation.h"
+#include "usi/output.h"
+#include "usi/report.h"
+
 uint8_t isTsumeThink;
 uint8_t isInfinite;
 int64_t tsumeLimitTime;
 
-void goCommand(const char*) {}
-void goMateCommand(const char*) {}
-void parseGoMate(const char*) {}
+namespace {
+
+constexpr int kMaxPasses = 20;  // alternative-solution searches per problem
+
+// What makes the position unsearchable, or nullptr when it can be searched.
+const char* positionProblem() {
+    if (!positionReceived) return "info string No position has been set up.";
+    int kings[2] = {0, 0};
+    int pieces[KIND_NB] = {};
+    for (int sq = 0; sq < kSquares; sq++) {
+        if (board[sq] == EMPTY || color[sq] == kNoSide) continue;
+        if (board[sq] == KING) kings[color[sq]]++;
+        pieces[unpromoted[board[sq]]]++;
+    }
+    for (int k = PAWN; k <= ROOK; k++) pieces[k] += Captured[0][k] + Captured[1][k];
+    if (kings[1] == 0) return "info string The position has no king of the defender.";
+    if (kings[0] > 1 || kings[1] > 1) return "info string The position has more than one king of a side.";
+    for (int k = PAWN; k <= ROOK; k++)
+        if (pieces[k] > kMaxPieces[k]) return "info string The position has more pieces of a kind than the game has.";
+    ensureMovementTables();
+    for (int sq = 0; sq < kSquares; sq++)
+        if (board[sq] == KING && color[sq] == 1 && isAttacked(sq, 0))
+            return "info string The defender's king is already in check with the attacker to move.";
+    return nullptr;
+}
+
+// Appends the moves of a list (ended by a value of 0 or below).
+void appendMoves(const int16_t* list) {
+    for (int i = 0; i < kPathSize - 1 && list[i] > 0; i++) {
+        lineAppend(" ");
+        printMoveSfen(uint16_t(list[i]));
+    }
+}
+
+// The alternative-solution passes after a mate; returns the list to print.
+const int16_t* alternativePasses(const int16_t* list, uint32_t limit) {
+    // The first solution, kept in case the recording call declines.
+    static int16_t first[kPathSize];
+    int n = 0;
+    while (n < kPathSize - 1 && list[n] > 0) {
+        first[n] = list[n];
+        n++;
+    }
+    first[n] = 0;
+
+    reportProgress(1);
+    num_yotsume = 0;
+    const uint32_t budget = uint32_t(int64_t(yoTsumeSecond) * 1000);
+    uint32_t t = limit;
+    for (;;) {
+        const int16_t* r = solveTsume(0, 6, t);
+        if (r[0] != -2) return first;
+        if (num_yotsume == 0)
+            printLine("info string Now start to search another solution.  "
+                      "\u3053\u306e\u624b\u9806\u3092\u4f5c\u610f\u3068\u3057\u3066\u4f59\u8a70\u691c\u7d22\u3092\u958b\u59cb\u3057\u307e\u3059\u3002");
+        solveTsume(0, 4, budget);
+        if (solved != 1 || num_yotsume == kMaxPasses - 1) {
+            if (num_yotsume == 0)
+                printLine("info string Another solution was not found.  "
+                          "\u4f59\u8a70\u306f\u898b\u3064\u304b\u308a\u307e\u305b\u3093\u3067\u3057\u305f\u3002");
+            return &PrIni[1];
+        }
+        num_yotsume++;
+        t = budget;
+    }
+}
+
+}  // namespace
+
+void parseGoMate(const char* line) {
+    if (std::strstr(line, "infinite")) {
+        isInfinite = 1;
+        return;
+    }
+    isInfinite = 0;
+    const char* mate = std::strstr(line, " mate ");
+    tsumeLimitTime = mate ? leadingInteger(mate + 6) : 0;
+}
+
+void goMateCommand(const char* line) {
+    isTsumeThink = 1;
+    parseGoMate(line);
+    reportProgress(0);
+    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
+    reportProgress(1);
+    tsume_teban = turnCode == 32 ? 1 : 0;
+    const uint32_t limit = isInfinite ? 0 : uint32_t(uint64_t(tsumeLimitTime));
+    if (const char* problem = positionProblem()) {
+        printLine(problem);
+        printLine("checkmate nomate");
+        isTsumeThink = 0;
+        return;
+    }
+    const int16_t* list = solveTsume(0, 4, limit);
+    lineStart();
+    if (solved == 2) {
+        lineAppend("checkmate nomate");
+    } else if (solved == 1) {
+        if (doYoTsume) list = alternativePasses(list, limit);
+        lineAppend("checkmate");
+        appendMoves(list);
+    } else if (solved == 0) {
+        lineAppend("checkmate timeout");
+    }
+    lineEnd();
+    isTsumeThink = 0;
+}
+
+void goCommand(const char*) {
+    isTsumeThink = 1;
+    isInfinite = 1;
+    reportProgress(0);
+    pv_count = 0;
+    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
+    reportProgress(1);
+    tsume_teban = turnCode == 32 ? 1 : 0;
+    if (const char* problem = positionProblem()) {
+        printLine(problem);
+        printLine("bestmove resign");
+    } else {
+        const int16_t* list = solveTsume(0, 4, 0);
+        lineStart();
+        if (solved == 2 || solved == 0) {
+            lineAppend("bestmove resign");
+        } else if (solved == 1) {
+            if (doYoTsume) list = alternativePasses(list, 0);
+            lineAppend("bestmove");
+            if (list[0] > 0) {
+                lineAppend(" ");
+                printMoveSfen(uint16_t(list[0]));
+            }
+        }
+        lineEnd();
+    }
+    isTsumeThink = 0;
+    // A plain go gives the table back; the next search allocates it anew.
+    releaseTables(savedHashSize);
+}

@@ -21,6 +21,7 @@ int32_t yoTsumeSecond = 30;
 uint64_t savedHashSize = 0;
 int16_t turnCode = 16;
 uint8_t canPonder;
+bool positionReceived = false;
 
 namespace {
 
@@ -87,7 +88,8 @@ void gameLoop() {
         const std::string command = popCommand();
         const char* line = command.c_str();
         if (keywordMatch(line, "position")) {
-            turnCode = positionCommand(line);
+            turnCode = int16_t(positionCommand(line));
+            positionReceived = true;
         } else if (keywordMatch(line, "go") && !keywordMatch(line, "go ponder") && !keywordMatch(line, "go mate")) {
             goCommand(line);
         } else if (keywordMatch(line, "go ponder")) {

@@ -9,6 +9,7 @@ extern int32_t yoTsumeSecond;   // YoTsume_Second: time budget of those passes i
 extern uint64_t savedHashSize;  // table size in entries as last set by USI_Hash
 extern int16_t turnCode;        // side to move of the current position: 16 black, 32 white
 extern uint8_t canPonder;       // USI_Ponder, stored and never used
+extern bool positionReceived;   // a position command has been taken since start-up
 
 // Line-length match: the line is a beginning of the keyword (the empty line included).
 bool lineLengthMatch(const char* line, const char* keyword);

@@ -1,0 +1,144 @@
+// Evaluation of the attacker's candidate checks: legality, the table probe,
+// the estimate of the defender king's room, folding and the order key.
+#include "movegen/movegen.h"
+#include "position/attacks.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "position/movement.h"
+#include "search/tt.h"
+#include "solver/state.h"
+
+namespace {
+
+constexpr int kKingType = 9;
+
+// Squares next to the king that the defender does not occupy and the attacker does not attack.
+int escapeCount(int K, const AttackMap attackerMap) {
+    int n = 0;
+    const uint8_t* dir = nextdir[kKingType][K];
+    for (int q = dir[K]; q != K; q = dir[q])
+        if (color[q] != 1 && attackerMap[q] == 0) n++;
+    return n;
+}
+
+}  // namespace
+
+int tryAttackerMove(int f, int t) {
+    if (genCursor == Tree + kTreeSize) {
+        treeFull = 1;
+        return 0;
+    }
+    const int x = t & 0x7F;
+    const uint16_t m = uint16_t(f << 8 | t);
+    genCursor->from = uint8_t(f);
+    genCursor->to = uint8_t(t);
+    genCursor->reply = 0;
+    int16_t ck, cs;
+    doMoveLight(f, t, ck, cs);
+    auto reject = [&] {
+        undoMoveLight(f, t, ck, cs);
+        return 0;
+    };
+
+    if (sougyoku == 1 && isAttacked(f == genOwnKing ? x : genOwnKing, genOpp)) return reject();
+    droppawnblack = 0;
+    if (!givesCheck(genOppKing, genSide, f, x, attackMaps[genSide])) return reject();
+    NodeCnt++;
+    genOrder = 0;
+    // Inside a futile-interposition simulation only moves suggested by related proofs count.
+    if (muda_piece != 0 && m != simHint[0] && m != simHint[1] && m != simHint[2] && f != (sim_black_move & 0x7F))
+        return reject();
+
+    int16_t value;
+    if (ttLookup(genOpp, cphash, value, genPn, genDn)) {
+        genCursor->reply = PV;
+        if (genPn != 0) {
+            if (cphash & MarkDropPawn) droppawnmate = 1;
+            if (genPn >= global_pn) {
+                if (genPn < g_pnbak) g_pnbak = genPn;
+                g_dnbak = int16_t(g_dnbak + genDn < kInfinite ? g_dnbak + genDn : kInfinite);
+                if (value > g_score || g_bstmv == 0) {
+                    g_score = value;
+                    g_bstmv = m;
+                }
+                return reject();
+            }
+        } else {
+            genPn = int16_t(value - 3000);  // known mates first, shorter ones first
+        }
+        undoMoveLight(f, t, ck, cs);
+        return keepCandidate(value, genPn, genDn, 0);
+    }
+
+    genDn = 1;
+    computeAttacksXray(0, attackMaps[2]);
+    computeAttacksUnpinned(1, attackMaps[3]);
+    const int K = genOppKing;
+    const GameRecord& defenderMove = GameList[GameCnt - 1];
+    // Capturing a piece just interposed on an undefended square of the line.
+    if (GameCnt > 1 && defenderMove.capturedKind == 0 && moveTo(defenderMove.move) == x && sweep[board[x]] &&
+        (attackMaps[3][x] == 0 || ((attackMaps[3][x] & 0x1FF) == 0x101 && (attackMaps[2][x] & 0xFF) != 0))) {
+        genOrder = GameCnt > 2 && moveTo(GameList[GameCnt - 2].move) == f ? -3 : -2;
+        undoMoveLight(f, t, ck, cs);
+        return keepCandidate(0, 0, 1, genOrder);
+    }
+    genPn = int16_t(escapeCount(K, attackMaps[2]));
+    if ((attackMaps[2][K] & 0xFE) == 0) {
+        genPn = int16_t(genPn + (attackMaps[3][x] & 0xFF));
+        if (kingDistance(x, K) == 1 && attackMaps[2][x] != 0) genPn--;
+        else if (genPn >= 1 && sweep[board[x]]) genPn++;
+    }
+    if (genPn >= global_pn) {
+        if (genPn < g_pnbak || g_bstmv == 0) {
+            g_pnbak = genPn;
+            g_bstmv = m;
+        }
+        g_dnbak = int16_t((g_dnbak < 32698 ? g_dnbak : 32698) + 1);
+        return reject();
+    }
+    undoMoveLight(f, t, ck, cs);
+    if (isDropFrom(f)) {
+        const int kind = droppedKind(f);
+        if (kind == LANCE || kind == BISHOP || kind == ROOK) genOrder = int16_t(kingDistance(x, K));
+    } else if (cs != kNoSide) {
+        genOrder = -1;
+    }
+    return keepCandidate(-kInfinite, genPn, 1, genOrder);
+}
+
+void prepareSimulationHints() {
+    simHint[0] = simHint[1] = simHint[2] = 0;
+    uint64_t hand;
+    int16_t value, pn, dn;
+    if (ttLookup(0, hand, value, pn, dn) && pn == 0) simHint[0] = PV;
+    const uint64_t savedKey = hashkey, savedBoard = hashbd, savedHand = capbit;
+
+    // The position before the capture, without the captured piece.
+    const int mf = sim_black_move >> 8, mt = sim_black_move & 0xFF, mx = mt & 0x7F;
+    const int k = sim_black_piece;
+    if (mt & kPromoteBit) {
+        hashMovePiece(0, k, mx, -1);
+        hashMovePiece(0, unpromoted[k], -1, mf);
+    } else {
+        hashMovePiece(0, k, mx, mf);
+    }
+    if (ttLookup(0, hand, value, pn, dn) && pn == 0) {
+        uint16_t h = PV;
+        if (moveFrom(h) == mf) h = uint16_t(mx << 8 | ((h & 0xFF) & ((mt & kPromoteBit) ? 0x7F : 0xFF)));
+        simHint[1] = h;
+    }
+
+    // The position before the interposition, when it was a board move.
+    if (const int w = sim_white_move) {
+        const int kw = (w & kPromoteBit) ? unpromoted[sim_white_piece] : sim_white_piece;
+        hashMovePiece(1, kw, -1, w >> 8);
+        if (ttLookup(0, hand, value, pn, dn) && pn == 0) {
+            uint16_t h = PV;
+            if (moveFrom(h) == (w >> 8)) h = uint16_t((w & 0x7F) << 8 | (h & 0xFF));
+            simHint[2] = h;
+        }
+    }
+    hashkey = savedKey;
+    hashbd = savedBoard;
+    capbit = savedHand;
+}

@@ -1,0 +1,211 @@
+// Evaluation of the defender's candidate evasions, the disproof estimate and
+// the comparison of mated defences.
+#include "movegen/movegen.h"
+#include "position/attacks.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "position/movement.h"
+#include "search/tt.h"
+#include "solver/state.h"
+
+namespace {
+
+constexpr int kKingType = 9;
+
+inline int16_t capAdd(int a, int b) { return int16_t(a + b < kInfinite ? a + b : kInfinite); }
+
+// A drop square no defender guards, or only the king while the attacker covers it twice.
+inline bool unsupported(int x) {
+    return attackMaps[1][x] == 0 || ((attackMaps[1][x] & 0x1FF) == 0x101 && (attackMaps[0][x] & 0xFE) != 0);
+}
+
+inline bool inHand(int kind) { return Captured[0][kind] > 0; }
+
+// Rough count of the attacker's checks around the king after the defence, as a disproof number.
+int16_t disproofEstimate() {
+    do_atak = 0;
+    cp_atak = 0;
+    computeAttacks(0, attackMaps[2]);
+    const uint64_t* M = attackMaps[2];
+    const int k = PieceList[1][0];
+    const uint8_t* dir = nextdir[kKingType][k];
+    int freeSquares = 0, total = 0;
+    for (int q = dir[k]; q != k; q = dir[q]) {
+        if (M[q] == 0) freeSquares++;
+        if (color[q] == 0) continue;
+        uint64_t mainMask, zoneMask;
+        bool handCheck;
+        switch (k - q) {
+        case 9:
+            mainMask = 0x3BEE00, zoneMask = 0x49000;
+            handCheck = inHand(PAWN) || inHand(LANCE) || inHand(SILVER) || inHand(GOLD) || inHand(ROOK);
+            break;
+        case 8: case 10:
+            mainMask = 0x13FA00, zoneMask = 0x2C8400;
+            handCheck = inHand(SILVER) || inHand(GOLD) || inHand(BISHOP);
+            break;
+        case 1: case -1: case -9:
+            mainMask = 0x136E00, zoneMask = 0x2C9000;
+            handCheck = inHand(GOLD) || inHand(ROOK);
+            break;
+        default:  // -8, -10
+            mainMask = 0x9A00, zoneMask = 0x400;
+            handCheck = inHand(SILVER) || inHand(BISHOP);
+            break;
+        }
+        if ((M[q] & mainMask) || (q >= 54 && (M[q] & zoneMask))) total++;
+        if (board[q] == EMPTY && handCheck) total++;
+    }
+    return int16_t(total / 2 - freeSquares + 9);
+}
+
+}  // namespace
+
+int tryDefenderMove(int f, int t) {
+    if (genCursor == Tree + kTreeSize) {
+        treeFull = 1;
+        return 0;
+    }
+    const int x = t & 0x7F;
+    const int K = genOwnKing;
+    const bool drop = isDropFrom(f);
+    const uint16_t m = uint16_t(f << 8 | t);
+    genCursor->from = uint8_t(f);
+    genCursor->to = uint8_t(t);
+    genCursor->reply = 0;
+    int16_t ck, cs;
+    doMoveLight(f, t, ck, cs);
+    if (!drop && isAttacked(f == K ? x : K, 0)) {
+        undoMoveLight(f, t, ck, cs);
+        return 0;
+    }
+    NodeCnt++;
+    droppawnblack = 0;
+    genOrder = 0;
+    tumiagari = 0;
+    if (eneed >= kInfinite) {
+        undoMoveLight(f, t, ck, cs);
+        return 1;
+    }
+    int16_t value;
+    const bool found = ttLookup(0, cphash, value, genPn, genDn);
+    if (found && genPn != 0) {
+        genCursor->reply = PV;
+        if (value < g_score) g_score = value;
+        if (cphash & MarkDropPawn) droppawnmate = 1;
+        if (g_cycle == 1) {
+            eneed = capAdd(eneed, genPn);
+            genDn = 0;
+        } else {
+            int p;
+            if (!drop) {
+                p = genPn < kInfinite - eneed ? genPn : kInfinite - eneed;
+            } else if (unsupported(x)) {
+                p = 0;
+                genOrder = int16_t(kingDistance(x, K));
+            } else {
+                p = genPn + 1 < kInfinite - eneed ? genPn + 1 : kInfinite - eneed;
+            }
+            genPn = int16_t(p);
+            eneed = capAdd(eneed, p);
+        }
+        undoMoveLight(f, t, ck, cs);
+        return keepCandidate(value, genPn, genDn, genOrder);
+    }
+    if (found) {
+        // A known mate: during refinement a child on the recorded line is searched again.
+        if (InHenbetsu != 0 && PrHash[GameCnt + 1] == hashbd2 && on_search == 1) {
+            genPn = genDn = 1;
+            eneed = capAdd(eneed, 1);
+            undoMoveLight(f, t, ck, cs);
+            genCursor->reply = PV;
+            return keepCandidate(0, 1, 1, 0);
+        }
+        genCursor->reply = PV;
+        undoMoveLight(f, t, ck, cs);
+        gcap = handUnion(gcap, cphash);
+        genCursor->score = value;
+        if (isLongerDefence(*genCursor, g_bstmv, score, cphash) == 1) {
+            score = value;
+            g_bstmv = m;
+        }
+        return 0;
+    }
+    if (!drop) {
+        genPn = 1;
+    } else if (unsupported(x)) {
+        genPn = 0;
+        genOrder = int16_t(kingDistance(x, K));
+    } else {
+        genPn = 2;
+    }
+    eneed = capAdd(eneed, genPn);
+    genDn = eneed < global_pn ? disproofEstimate() : int16_t(1);
+    undoMoveLight(f, t, ck, cs);
+    return keepCandidate(0, genPn, genDn, genOrder);
+}
+
+int isLongerDefence(const TreeEntry& e, uint16_t a, int16_t v, uint64_t h) {
+    if (board[e.to & 0x7F] == EMPTY && (h & MarkFutile) && e.from != PieceList[1][0]) return 0;
+    if (a == 0) return 1;
+    if (e.score != v) return e.score > v;
+    return defencePreferred(e, a);
+}
+
+int defencePreferred(const TreeEntry& e, uint16_t a) {
+    const int L = moveTo(GameList[GameCnt].move);
+    const int eTo = e.to & 0x7F, aTo = moveTo(a);
+    const bool eCaptures = board[eTo] != EMPTY, aCaptures = board[aTo] != EMPTY;
+    if (eCaptures) {
+        if (eTo == L && aTo != L) return 1;
+        if (aTo == L && eTo != L) return 0;
+    } else if (aCaptures) {
+        return 0;
+    }
+    const bool aDrop = isDropFrom(moveFrom(a));
+    if (!isDropFrom(e.from)) {
+        if (aDrop) return 1;
+        if (eTo < aTo) return 1;
+        if (a & kPromoteBit) return 0;
+        return (e.to & kPromoteBit) ? 1 : 0;
+    }
+    if (!aDrop) return 0;
+    const int K = PieceList[1][0];
+    const int de = kingDistance(eTo, K), da = kingDistance(aTo, K);
+    if (de != da) return de < da;
+    return e.from < moveFrom(a);
+}
+
+int futilityTest(uint16_t m) {
+    const int mf = moveFrom(m), mx = moveTo(m);
+    if (mf > 80 || board[mf] != KING) return 1;
+    const uint64_t savedKey = hashkey, savedBoard = hashbd, savedHand = capbit;
+    uint64_t hand;
+    int16_t value, pn, dn;
+
+    // The king move, in the keys only.
+    hashMovePiece(1, KING, mf, mx);
+    if (board[mx] != EMPTY) hashMovePiece(0, board[mx], mx, -1);
+    ttLookup(0, hand, value, pn, dn);
+    const uint16_t pv = PV;
+
+    // Take back the interposition and its capture, still in the keys only.
+    const GameRecord& y = GameList[GameCnt];
+    const GameRecord& i = GameList[GameCnt - 1];
+    const int b = y.capturedKind, u = unpromoted[b];
+    hashMovePiece(0, u, kDropBase0 + u, -1);
+    const int yf = moveFrom(y.move), yt = moveTo(y.move);
+    if (y.move & kPromoteBit) {
+        hashMovePiece(0, board[yt], yt, -1);
+        hashMovePiece(0, unpromoted[board[yt]], -1, yf);
+    } else {
+        hashMovePiece(0, board[yt], yt, yf);
+    }
+    if (moveFrom(i.move) <= 80) hashMovePiece(1, (i.move & kPromoteBit) ? unpromoted[b] : b, -1, moveFrom(i.move));
+    const int r = ttLookup(0, hand, value, pn, dn);
+    hashkey = savedKey;
+    hashbd = savedBoard;
+    capbit = savedHand;
+    if (r == 0) return 0;
+    return (PV & 0x7F) == (pv & 0x7F);
+}

@@ -1,0 +1,53 @@
+#include "search/defence.h"
+
+#include "position/keys.h"
+#include "search/tt.h"
+
+int16_t selectDefence(int a, int b) {
+    if (a == b) return kInfinite;
+    int best = a;
+    int16_t second = kInfinite;
+    for (int q = a + 1; q <= b; q++) {
+        const TreeEntry& eq = Tree[q];
+        const TreeEntry& eb = Tree[best];
+        if (eq.order < eb.order) {
+            best = q;
+            second = kInfinite;
+        } else if (eq.order == eb.order) {
+            // Moves whose known refutations start from the same square and that
+            // move the same piece or reach the same square count as one.
+            const bool equivalent = eq.reply != 0 && (eq.reply >> 8) == (eb.reply >> 8) && !isDropFrom(eq.from) &&
+                                    (eq.from == eb.from || eq.to == eb.to) &&
+                                    board[eq.to & 0x7F] == board[eb.to & 0x7F];
+            if (!equivalent) {
+                if (eq.dn < eb.dn) {
+                    second = eb.dn;
+                    best = q;
+                } else if (eq.dn < second) {
+                    second = eq.dn;
+                }
+            } else if (eq.from == eb.from && eq.from == PieceList[1][0] && (eq.to & 0x7F) < (eb.to & 0x7F)) {
+                second = eb.dn;
+                best = q;
+            }
+        }
+    }
+    if (best != a) {
+        const TreeEntry t = Tree[a];
+        Tree[a] = Tree[best];
+        Tree[best] = t;
+    }
+    return second;
+}
+
+HandCode defenderProofHand(HandCode U) {
+    const HandCode hand = capbit & kHandMask;
+    U &= kHandMask;
+    if (Captured[1][PAWN] == 0) U = (U & ~kPawnField) | (hand & kPawnField);
+    HandCode P = U & kUnaryMask;
+    for (int k = LANCE; k <= ROOK; k++)
+        if (Captured[1][k] == 0) P |= hand & capture[k];
+    P &= hand;
+    const HandCode E = P | (U & kPawnField);
+    return E > hand ? P | (hand & kPawnField) : E;
+}

@@ -1,0 +1,111 @@
+#include "solver/alternative.h"
+
+#include "position/keys.h"
+#include "search/tt.h"
+#include "solver/lines.h"
+#include "solver/state.h"
+#include "usi/notation.h"
+#include "usi/output.h"
+
+namespace {
+
+// "Another solution was found at %d ply" with both moves, in USI text and in Japanese.
+void printAlternative(int ply, uint16_t reference, uint16_t alternative) {
+    lineStart();
+    lineAppendf("info string Another solution was found at %d ply.(", ply);
+    printMoveSfen(reference);
+    lineAppend(" -> ");
+    printMoveSfen(alternative);
+    lineAppendf(")  %d", ply);
+    // "te-me ni yozume ga mitsukarimashita.(" in Shift_JIS
+    lineAppend("\x8e\xe8\x96\xda\x82\xc9\x97\x5d\x8b\x6c\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42(");
+    printMoveJapanese(reference);
+    lineAppend(" -> ");
+    printMoveJapanese(alternative);
+    lineAppend(")");
+    lineEnd();
+}
+
+}  // namespace
+
+int16_t markReferenceSolution(int, int side) {
+    if (!lookupLine(side)) return -1;
+    if (pnhash != 0) return dnhash == 0 ? -4 : -1;
+    flag.lineWalk = 1;
+    int n = 0, s = side;
+    bool bounded = false;
+    for (;;) {
+        const int i = n + 1;
+        if (!lookupLine(s) || pnhash != 0) break;
+        const uint16_t pv = PV;
+        PrSol[i] = int16_t(pv);
+        if (num_yotsume == 0) PrIni[i] = int16_t(pv);
+        if (pv == 0 || !isPlayable(s, pv)) break;
+        if (i > kMaxLineMoves) {
+            bounded = true;
+            break;
+        }
+        // The proof stays under the board key; under the path key the line looks unproven.
+        ttStore(s, capbit | MarkSolutionPath, thisValue, 0, dnhash, pv);
+        master = 1;
+        ttStore(s, capbit | MarkSolutionPath, 0, 1, 1, pv);
+        master = 0;
+        PV = pv;
+        makeLineMove(s, i, i, pv);
+        n = i;
+        s ^= 1;
+    }
+    const int h = handPieces(0);
+    if (num_yotsume == 0) PrIni[n + 1] = 0;
+    for (int j = n; j >= 1; j--) {
+        const int mj = lineMover(side, j);
+        unmakeLineMove(mj, j, j);
+        PV = entryMove(Tree[j]);
+        if (j == n && !bounded) {
+            // Along the line, the position before its last move no longer mates.
+            master = 1;
+            ttStore(mj, capbit | MarkForcedDisproof, int16_t(1 - 2 * h), 0, kInfinite, PV);
+            master = 0;
+        }
+    }
+    flag.lineWalk = 0;
+    return -2;
+}
+
+int16_t reportAlternative(int side, int16_t value, int16_t pn) {
+    int n = 0, s = side;
+    bool deviated = false;
+    while (n < kMaxLineMoves) {
+        const int i = n + 1;
+        const uint16_t r = uint16_t(PrIni[i]);
+        const int16_t a = PrVar[i];
+        if (pn == 0 && !deviated && r != 0 && a > 0 && r != uint16_t(a) && isPlayable(s, uint16_t(a))) {
+            printAlternative(i, r, uint16_t(a));
+            // From now on the position after the alternative move, along this path, is disproven.
+            makeLineMove(s, i, i, uint16_t(a));
+            const int16_t next = PrVar[i + 1] > 0 ? PrVar[i + 1] : 0;
+            master = 1;
+            ttStore(s ^ 1, capbit | MarkForcedDisproof, int16_t(value - i), 0, kInfinite, uint16_t(next));
+            master = 0;
+            unmakeLineMove(s, i, i);
+            deviated = true;
+        }
+        if (r == 0 || !isPlayable(s, r)) break;
+        makeLineMove(s, i, i, r);
+        n = i;
+        s ^= 1;
+    }
+    const int h = handPieces(0);
+    for (int k = n; k >= 1; k--) {
+        const int mk = lineMover(side, k);
+        unmakeLineMove(mk, k, k);
+        const int16_t v = int16_t((n - k + 1) - 2 * h);
+        ttStore(mk, capbit, v, 0, 1, uint16_t(PrIni[k]));
+        if (k == n && flag.afterMode6 == 1) {
+            master = 1;
+            ttStore(mk, capbit, v, 0, 1, uint16_t(PrIni[k]));
+            master = 0;
+        }
+    }
+    return int16_t(n - 2 * h);
+}

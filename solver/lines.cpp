@@ -1,0 +1,295 @@
+#include "solver/lines.h"
+
+#include "movegen/movegen.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "search/defence.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "solver/state.h"
+#include "usi/report.h"
+
+TreeEntry* node;
+int16_t tmpb[kPathSize];
+int16_t tmpc[kPathSize];
+int16_t thisValue;
+int16_t pnhash;
+int16_t dnhash;
+
+namespace {
+
+void unmakeLine(int side, int n, int entryOffset) {
+    for (int k = n; k >= 1; k--) unmakeLineMove(lineMover(side, k), k - entryOffset, k);
+}
+
+}  // namespace
+
+int lookupLine(int side) { return ttLookup(side, cphash, thisValue, pnhash, dnhash); }
+
+bool isPlayable(int side, uint16_t m) {
+    const int from = moveFrom(m), to = moveTo(m);
+    if (to > 80 || color[to] == side || board[to] == KING) return false;
+    if (isDropFrom(from)) {
+        const int kind = droppedKind(from);
+        return from >= dropBase(side) + PAWN && from <= dropBase(side) + ROOK && board[to] == EMPTY &&
+               Captured[side][kind] > 0;
+    }
+    return color[from] == side && !(m & kPromoteBit && !canPromote(board[from]));
+}
+
+void makeLineMove(int side, int entry, int k, uint16_t m) {
+    node = &Tree[entry];
+    node->from = uint8_t(m >> 8);
+    node->to = uint8_t(m);
+    doMove(side, *node, tmpb[k], tmpc[k]);
+}
+
+void unmakeLineMove(int side, int entry, int k) {
+    node = &Tree[entry];
+    undoMove(side, *node, tmpb[k], tmpc[k]);
+}
+
+void extractSolution(int side) {
+    int k = 1, s = side;
+    while (k <= kMaxLineMoves && lookupLine(s) && pnhash == 0 && PV != 0 && isPlayable(s, PV)) {
+        PrVar[k] = int16_t(PV);
+        makeLineMove(s, k - 1, k, PV);
+        s ^= 1;
+        k++;
+    }
+    const int n = k - 1;
+    g_score = int16_t(n);
+    reportProgress(3);
+    PrVar[n + 1] = -2;
+    unmakeLine(side, n, 1);
+}
+
+int verifyProofLine(int side, int16_t& value, int16_t& pn) {
+    const int16_t startValue = value;
+    int changed = 0;
+    bool matching = global_mode == 0;
+    int deviation = 0;
+    bool cycle = false;
+    MaxSearchDepth = 2999;
+    flag.lineWalk = 1;
+
+    // Forward walk along the stored moves.
+    int i = 1, s = side;
+    for (;;) {
+        uint16_t m;
+        if (lookupLine(s)) {
+            if (g_cycle == 1) {
+                pn = kInfinite;
+                cycle = true;
+                break;
+            }
+            if (pnhash != 0) {
+                pn = 1;
+                global_domi = 0;
+                break;
+            }
+            if (PV == 0 || !isPlayable(s, PV)) {
+                // Proved with no move: the defender is mated here.
+                value = int16_t((i - 1) - 2 * handPieces(0));
+                if (matching && PrSol[i] != 0) {
+                    PV = uint16_t(PrSol[i]);
+                    ttStore(s, capbit, int16_t(value - i + 1), 0, kInfinite, PV);
+                    deviation = i;
+                    changed = 1;
+                }
+                break;
+            }
+            m = PV;
+            if (matching && m != uint16_t(PrSol[i])) {
+                matching = false;
+                deviation = i;
+            }
+            ttStore(s, capbit | MarkOnPath, 0, 1, 1, m);
+        } else {
+            if (s == 0) {
+                pn = 1;
+                break;
+            }
+            score = -kInfinite;
+            eneed = 0;
+            TrPnt[2] = int16_t(i);
+            generateMoves(1, 2);
+            if (TrPnt[3] != TrPnt[2]) {
+                pn = 1;
+                break;
+            }
+            if (g_bstmv == 0) {
+                value = int16_t((i - 1) - 2 * handPieces(0));
+                break;
+            }
+            ttStore(1, capbit, int16_t(score + 1), 0, kInfinite, g_bstmv);
+            m = g_bstmv;
+        }
+        makeLineMove(s, i, i, m);
+        i++;
+        if (i - 1 >= kMaxLineMoves) {
+            pn = 1;
+            break;
+        }
+        s ^= 1;
+    }
+    const int n = i - 1;
+    if (n >= kMaxLineMoves) {
+        if (value != startValue) changed = 1;
+    } else {
+        s = (n & 1) ? side ^ 1 : side;
+        // Close a small hole of the line by a local search.
+        if (pn != 0 && !cycle && MaxCheck >= 2 && flag.stop == 0) {
+            for (int j = 1;; j++) {
+                TrPnt[i] = int16_t(i);
+                on_search = 1;
+                value = s == 0 ? searchAttacker(int16_t(j), pn, dnhash, cphash) : searchDefender(int16_t(j), pn, dnhash, cphash);
+                on_search = 0;
+                if (pn == 0 || pn >= MaxCheck || j + 1 >= MaxCheck || flag.stop != 0) break;
+            }
+            if (pn == 0) changed = 1;
+        }
+        if (value != startValue) changed = 1;
+    }
+
+    // Backward walk: store every position of the line again with exact values.
+    for (int j = n; j >= 1; j--) {
+        const int mj = lineMover(side, j);
+        unmakeLineMove(mj, j, j);
+        const uint16_t mv = entryMove(Tree[j]);
+        if (pn == 0) {
+            if (mj == 0) {
+                PV = mv;
+            } else if (global_mode == 0 && j <= deviation) {
+                // The alternative-solution solve keeps the recorded defence up to the first deviation.
+                PV = uint16_t(PrSol[j]);
+                if (mv != PV) changed = 1;
+            } else {
+                score = -kInfinite;
+                g_bstmv = 0;
+                TrPnt[2] = int16_t(j + 1);
+                eneed = 0;
+                generateMoves(1, 2);
+                if (j + score == value) {
+                    PV = changed ? g_bstmv : mv;
+                } else {
+                    PV = g_bstmv;
+                    value = int16_t(j + score);
+                    if (mv != g_bstmv) changed = 1;
+                    if (g_bstmv == 0) pn = 1;
+                }
+            }
+        }
+        if (pn != 0) {
+            // Not a proof: the position is stored as open.
+            PV = mv;
+            if (mj == 1) {
+                ttStore(1, capbit, 0, pn, 1, mv);
+            } else {
+                g_pnbak = kInfinite;
+                TrPnt[2] = int16_t(j + 1);
+                generateMoves(0, 2);
+                pn = g_pnbak;
+                ttStore(0, capbit, 0, pn, 1, mv);
+            }
+            if (InHenbetsu != 0) {
+                const uint8_t refining = InHenbetsu;
+                InHenbetsu = 0;
+                ttStore(mj, capbit, 0, 1, 1, mv);
+                InHenbetsu = refining;
+            }
+            continue;
+        }
+        const uint16_t stored = PV;
+        ttStore(mj, capbit, int16_t(value - j + 1), 0, kInfinite, stored);
+        if (changed == 1 && lookupLine(mj) && (cphash & kHandMask) != (capbit & kHandMask))
+            ttStore(mj, cphash, int16_t(value - j + 1 + handExcess(capbit, cphash)), 0, kInfinite, stored);
+    }
+    flag.lineWalk = 0;
+    return changed;
+}
+
+int recordSolution(int side) {
+    int n = 0, s = side;
+    while (n < kMaxLineMoves && lookupLine(s) && pnhash == 0 && PV != 0 && isPlayable(s, PV)) {
+        n++;
+        makeLineMove(s, n, n, PV);
+        s ^= 1;
+    }
+    const int h = handPieces(0);
+    if (n < kMaxLineMoves) MaxSearchDepth = int16_t((n - 2) - 2 * h);
+    int changed = 0;
+    if (PrSol[n + 1] != 0) {
+        PrSol[n + 1] = 0;
+        PrHash[n + 1] = hashbd2;
+        changed = 1;
+    }
+    for (int k = n; k >= 1; k--) {
+        unmakeLineMove(lineMover(side, k), k, k);
+        const uint16_t mv = entryMove(Tree[k]);
+        PV = mv;
+        if (uint16_t(PrSol[k]) != mv) {
+            PrSol[k] = int16_t(mv);
+            changed = 1;
+        }
+        PrHash[k] = hashbd2;
+    }
+    const int budget = (n - 2) - 2 * h;
+    MaxExp = uint16_t(budget > 0 ? budget : 0);
+    return changed;
+}
+
+int16_t replaySolution(int side) {
+    int n = 0;
+    while (n < kMaxLineMoves && PrSol[n + 1] != 0 && isPlayable(lineMover(side, n + 1), uint16_t(PrSol[n + 1]))) {
+        n++;
+        makeLineMove(lineMover(side, n), n, n, uint16_t(PrSol[n]));
+    }
+    const int h = handPieces(0);
+    for (int k = n; k >= 1; k--) {
+        const int mk = lineMover(side, k);
+        unmakeLineMove(mk, k, k);
+        ttStore(mk, capbit, int16_t((n - k + 1) - 2 * h), 0, 1, uint16_t(PrSol[k]));
+    }
+    return int16_t(n - 2 * h);
+}
+
+void buildNoMateLine(int side) {
+    constexpr int kMaxNoMateMoves = 1499;
+    int k = 1, s = side;
+    while (k <= kMaxNoMateMoves) {
+        const bool found = lookupLine(s);
+        uint16_t m = 0;
+        bool fromTable = found && PV != 0 && isPlayable(s, PV);
+        if (fromTable && s == 0 && !isDropFrom(moveFrom(PV)) && g_cycle == 1) break;
+        if (fromTable) {
+            m = PV;
+        } else {
+            eneed = 0;
+            g_pnbak = 32701;
+            global_pn = kInfinite;
+            TrPnt[k] = int16_t(k + 1);
+            generateMoves(s, k);
+            if (TrPnt[k + 1] == TrPnt[k]) {
+                m = g_bstmv;
+            } else {
+                if (s == 1) selectDefence(TrPnt[k], TrPnt[k + 1] - 1);
+                m = entryMove(Tree[TrPnt[k]]);
+            }
+            if (m == 0 || !isPlayable(s, m)) break;
+        }
+        ttStore(s, capbit | MarkOnPath, thisValue, 1, 1, m);
+        PrVar[k] = int16_t(m);
+        makeLineMove(s, k - 1, k, m);
+        s ^= 1;
+        k++;
+    }
+    const int n = k - 1;
+    PrVar[n + 1] = -4;
+    for (int j = n; j >= 1; j--) {
+        const int mj = lineMover(side, j);
+        unmakeLineMove(mj, j - 1, j);
+        PV = entryMove(Tree[j - 1]);
+        ttStore(mj, capbit, kInfinite, kInfinite, 0, PV);
+    }
+}

@@ -1,0 +1,37 @@
+// The walks that turn table proofs into solution lines: extraction,
+// consolidation of the proof line, recording and replay of a solution, and
+// the line shown after a disproof. Every walk takes back all its moves.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+// Longest line a walk follows: the result lists hold kPathSize entries and a
+// line needs its terminator after the last move.
+constexpr int kMaxLineMoves = kPathSize - 2;
+
+extern TreeEntry* node;           // Tree entry of the move a walk is making
+extern int16_t tmpb[kPathSize];   // captured kind of walk move k
+extern int16_t tmpc[kPathSize];   // captured side of walk move k
+// Outputs of the walks' table look-ups (lookupLine).
+extern int16_t thisValue;         // value of the entry found
+extern int16_t pnhash;            // its proof number
+extern int16_t dnhash;            // its disproof number
+
+// Side that plays move k of a line whose root has the side to move.
+inline int lineMover(int side, int k) { return (k & 1) ? side : side ^ 1; }
+
+// Looks up the current position for the side into cphash, thisValue, pnhash, dnhash and PV.
+int lookupLine(int side);
+// True when a table move can be played by the side in the current position.
+bool isPlayable(int side, uint16_t move);
+// Writes move k of a walk into its Tree entry and makes it for the side.
+void makeLineMove(int side, int entry, int k, uint16_t move);
+void unmakeLineMove(int side, int entry, int k);
+
+void extractSolution(int side);
+int verifyProofLine(int side, int16_t& value, int16_t& pn);
+int recordSolution(int side);
+int16_t replaySolution(int side);
+void buildNoMateLine(int side);
