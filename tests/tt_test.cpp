@@ -1,0 +1,566 @@
+// Look-up and store rules of the transposition table.
+//
+// Every case sets the position keys, the hand and the solver switches
+// directly, places slots into one window of a freshly allocated small table,
+// runs one look-up or store and checks its answer or the window afterwards.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "capture_stdout.h"
+#include "position/keys.h"
+#include "search/tt.h"
+#include "solver/state.h"
+
+namespace {
+
+// Board key and path key of the position under test; X is another position
+// whose entries share the window.
+constexpr uint64_t B = 0x5A17C3E9, P = 0x2D44B08F, X = 0x13579BDF;
+constexpr uint64_t kHashKey = 12345;
+
+// Hands (HandCode).
+constexpr uint64_t P1 = 0x100000, P2 = 0x200000, L1 = 0x1, L2 = 0x3, S1 = 0x100, G1 = 0x1000;
+
+constexpr int16_t INF = kInfinite;
+constexpr uint16_t kMove = 20 << 8 | 29;   // a board move
+constexpr uint16_t kOther = 30 << 8 | 39;  // another board move
+constexpr uint16_t drop(int side, int kind) { return uint16_t((dropBase(side) + kind) << 8 | 40); }
+
+// A slot of the window. In the slots placed before the operation MarkUsed is
+// added; an expected slot with key 0 must still be empty.
+struct Slot {
+    int at;
+    uint64_t key;
+    uint64_t handWord;
+    int16_t pn, dn, value;
+    uint16_t move;
+};
+
+struct Context {
+    uint64_t hand = G1;  // capbit; the attacker's Captured follows it
+    int16_t defenderPawns = 0;
+    int16_t gameCnt = 0;
+    uint8_t inHenbetsu = 0;
+    int16_t maxSearchDepth = 2999;
+    uint8_t master = 0;
+    int16_t lineWalk = 0;
+    int16_t mudaPiece = 0;
+    int16_t globalPn = 0;
+};
+
+enum Op { LOOKUP, STORE, STORE_RESULT };
+
+struct StoreArgs {
+    uint64_t a;
+    int16_t value, pn, dn;
+    uint16_t move;
+};
+
+struct Answer {
+    int found;
+    int16_t value, pn, dn;
+    uint64_t handWord;
+    uint16_t pv;
+    uint8_t cycle = 0, dominant = 0;
+};
+
+struct Case {
+    const char* name = "";
+    Context ctx{};
+    std::vector<Slot> before{};
+    bool fill = false;  // every other slot of the window holds a dear entry of X
+    Op op = LOOKUP;
+    int side = 0;
+    StoreArgs store{};
+    Answer answer{};  // LOOKUP
+    int written = 1;  // STORE, STORE_RESULT
+    std::vector<Slot> after{};
+};
+
+// A proof of X with cost 4000, dearer than anything a case places.
+constexpr Slot kFiller = {0, X, 0, 0, INF, 3000, kOther};
+
+const Case kCases[] = {
+    // Hand dominance.
+    {.name = "SmallerHandProofAnswersWithStoredHand",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, G1, 0, INF, 7, kMove}},
+     .answer = {1, 5, 0, INF, G1, kMove}},
+    {.name = "SmallerHandFutileProofKeepsMark",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, G1 | MarkFutile, 0, INF, 7, kMove}},
+     .answer = {1, 5, 0, INF, G1 | MarkFutile, kMove}},
+    {.name = "LargerHandDisproofAnswers",
+     .before = {{0, B, G1 | P1, INF, 0, 9, kMove}},
+     .answer = {1, 11, INF, 0, G1, kMove}},
+    {.name = "IncomparableHandIgnored",
+     .ctx = {.hand = S1},
+     .before = {{0, B, G1 | P1, INF, 0, 9, kMove}},
+     .answer = {0, 0, 0, 0, S1, 0}},
+    {.name = "NumericallySmallerIncomparableProofIgnored",
+     .ctx = {.hand = S1 | P2},
+     .before = {{0, B, G1 | P1, 0, INF, 7, kMove}},
+     .answer = {0, 0, 0, 0, S1 | P2, 0}},
+    {.name = "NumericallyLargerIncomparableDisproofIgnored",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, P2, INF, 0, 9, kMove}},
+     .answer = {0, 0, 0, 0, G1 | P1, 0}},
+    {.name = "OtherPositionIgnored",
+     .before = {{0, X, G1, 0, INF, 7, kMove}},
+     .answer = {0, 0, 0, 0, G1, 0}},
+
+    // Cycles and dominance on the path.
+    {.name = "OnPathMakesLaterProofOnlyOpen",
+     .before = {{0, B, G1 | MarkOnPath, 5, 3, 1, kMove}, {1, B, G1, 0, INF, 7, kOther}},
+     .answer = {1, 1, 5, INF, G1, kMove, 1}},
+    {.name = "OnPathEntryReadsAsDisproof",
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}, {1, B, G1, 0, INF, 7, kOther}},
+     .answer = {1, 1, 5, 0, G1, kMove, 1}},
+    {.name = "ProofBeforeOnPathEntryStillProves",
+     .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
+     .answer = {1, 7, 0, INF, G1, kOther, 1}},
+    {.name = "LargerHandOnPathSetsCycle",
+     .before = {{0, B, G1 | P1 | MarkOnPath, 5, 0, 1, kMove}},
+     .answer = {1, 3, 5, 0, G1, kMove, 1}},
+    {.name = "SmallerHandOnPathSetsDominant",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
+     .answer = {0, 0, 0, 0, G1 | P1, 0, 0, 1}},
+
+    // Entries that answer at once, or count like any other.
+    {.name = "ForcedDisproofAnswersAtOnce",
+     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, B, G1 | MarkForcedDisproof, 0, INF, 5, kMove}},
+     .answer = {1, INF, INF, 0, G1, kMove}},
+    {.name = "SolutionPathUnderPathKeyAnswersAtOnce",
+     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, P, G1 | MarkSolutionPath, 0, 5, 9, kMove}},
+     .answer = {1, 9, 0, 5, G1, kMove}},
+    {.name = "SolutionPathUnderBoardKeyCountsLikeAnySlot",
+     .before = {{0, B, G1, 0, 4, 3, kOther}, {1, B, G1 | MarkSolutionPath, 0, 5, 9, kMove}},
+     .answer = {1, 3, 0, 5, G1, kOther}},
+
+    // Refinement: its open entries and the mate-length limit.
+    {.name = "RefinementEntryIgnoredOutsideRefinement",
+     .before = {{0, B, G1 | MarkRefinement, 4, 6, 8, kMove}},
+     .answer = {0, 0, 0, 0, G1, 0}},
+    {.name = "RefinementEntryUsedInRefinement",
+     .ctx = {.inHenbetsu = 1},
+     .before = {{0, B, G1 | MarkRefinement, 4, 6, 8, kMove}},
+     .answer = {1, 8, 4, 6, G1, kMove}},
+    {.name = "ProofBeyondDepthLimitSkippedEntirely",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
+     .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1, 3, 5, 2, kMove}},
+     .answer = {1, 2, 3, 5, G1, kMove}},
+    {.name = "ProofAtDepthLimitUsed",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
+     .before = {{0, B, G1, 0, INF, 6, kOther}, {1, B, G1, 3, 5, 2, kMove}},
+     .answer = {1, 6, 0, INF, G1, kOther}},
+    {.name = "SmallerHandProofDepthLimitCountsExcess",
+     .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
+     .before = {{0, B, G1, 0, INF, 10, kMove}},
+     .answer = {1, 6, 0, INF, G1, kMove}},
+    {.name = "SmallerHandProofBeyondDepthLimitSkipped",
+     .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
+     .before = {{0, B, G1, 0, INF, 11, kMove}},
+     .answer = {0, 0, 0, 0, G1 | P2, 0}},
+
+    // Choice among several usable entries.
+    {.name = "SameHandProofTieGoesToLaterSlot",
+     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, B, G1, 0, INF, 3, kMove}},
+     .answer = {1, 3, 0, INF, G1, kMove}},
+    {.name = "SmallerProofTieKeepsSmallerHand",
+     .ctx = {.hand = G1 | P2},
+     .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1 | P1, 0, INF, 5, kMove}},
+     .answer = {1, 3, 0, INF, G1, kOther}},
+    {.name = "SmallerProofTieTakesSmallerHand",
+     .ctx = {.hand = G1 | P2},
+     .before = {{0, B, G1 | P1, 0, INF, 5, kOther}, {1, B, G1, 0, INF, 7, kMove}},
+     .answer = {1, 3, 0, INF, G1, kMove}},
+    {.name = "DisproofPrefersLargerPn",
+     .before = {{0, B, G1, 10, 0, 1, kOther}, {1, B, G1, 20, 0, 2, kMove}},
+     .answer = {1, 2, 20, 0, G1, kMove}},
+    {.name = "DisproofKeepsEarlierOfEqualPn",
+     .before = {{0, B, G1, 20, 0, 1, kOther}, {1, B, G1, 20, 0, 2, kMove}},
+     .answer = {1, 2, 20, 0, G1, kOther}},
+    {.name = "ProofBeatsLaterDisproof",
+     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, B, G1, 20, 0, 2, kMove}},
+     .answer = {1, 3, 0, INF, G1, kOther}},
+    {.name = "SmallerHandOpenEntryRaisesOnlyDn",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, G1, 3, 9, 7, kOther}, {1, B, G1 | P1, 2, 4, 1, kMove}},
+     .answer = {1, 1, 2, 9, G1 | P1, kMove}},
+    {.name = "FutileMarkOfEarlierProofKept",
+     .before = {{0, B, G1 | MarkFutile, 0, INF, 5, kOther}, {1, B, G1, 0, INF, 3, kMove}},
+     .answer = {1, 3, 0, INF, G1 | MarkFutile, kMove}},
+    {.name = "DropPawnMarkReported",
+     .before = {{0, B, G1 | MarkDropPawn, 3, 3, 1, kMove}},
+     .answer = {1, 1, 3, 3, G1 | MarkDropPawn, kMove}},
+    {.name = "ProofDropsDropPawnMarkKeepsFutile",
+     .before = {{0, B, G1 | MarkDropPawn, 3, 3, 1, kOther}, {1, B, G1 | MarkFutile, 0, INF, 4, kMove}},
+     .answer = {1, 4, 0, INF, G1 | MarkFutile, kMove}},
+
+    // Best moves that cannot be played from the current hands.
+    {.name = "LargerHandDisproofWithUnplayableDropIgnored",
+     .before = {{0, B, G1 | P1, INF, 0, 9, drop(0, PAWN)}},
+     .answer = {0, 0, 0, 0, G1, 0}},
+    {.name = "LargerHandDisproofWithPlayableDropUsed",
+     .before = {{0, B, G1 | P1, INF, 0, 9, drop(0, GOLD)}},
+     .answer = {1, 11, INF, 0, G1, drop(0, GOLD)}},
+    {.name = "SmallerHandProofWithUnplayableDropIgnored",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, G1, 0, INF, 7, drop(0, SILVER)}},
+     .answer = {0, 0, 0, 0, G1 | P1, 0}},
+    {.name = "UnplayableDefenderDropGivesNoPv",
+     .before = {{0, B, G1, 0, INF, 3, drop(1, PAWN)}},
+     .side = 1,
+     .answer = {1, 3, 0, INF, G1, 0}},
+    {.name = "PlayableDefenderDropIsPv",
+     .ctx = {.defenderPawns = 1},
+     .before = {{0, B, G1, 0, INF, 3, drop(1, PAWN)}},
+     .side = 1,
+     .answer = {1, 3, 0, INF, G1, drop(1, PAWN)}},
+
+    // Protection of proofs.
+    {.name = "NonProofKeepsSameHandProof",
+     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 9, 3, 4, kMove},
+     .written = 0,
+     .after = {{0, B, G1, 0, INF, 5, kOther}}},
+    {.name = "OnPathStoreMarksKeptProof",
+     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .op = STORE,
+     .store = {G1 | MarkOnPath | MarkDropPawn, 1, 5, 0, kMove},
+     .written = 0,
+     .after = {{0, B, G1 | MarkOnPath | MarkDropPawn, 0, INF, 5, kOther}}},
+    {.name = "NonProofClearsOnPathOfKeptProof",
+     .before = {{0, B, G1 | MarkOnPath, 0, INF, 5, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 9, 3, 4, kMove},
+     .written = 0,
+     .after = {{0, B, G1, 0, INF, 5, kOther}}},
+    {.name = "LineWalkOverwritesProof",
+     .ctx = {.lineWalk = 1},
+     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 9, 3, 4, kMove},
+     .after = {{0, B, G1, 3, 4, 9, kMove}}},
+    {.name = "SmallerHandProofNotProtected",
+     .ctx = {.hand = G1 | P1},
+     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1 | P1, 9, 3, 4, kMove},
+     .after = {{0, B, G1, 0, INF, 5, kOther}, {1, B, G1 | P1, 3, 4, 9, kMove}}},
+
+    // The drop test of the general store.
+    {.name = "StoreRefusesGoldDropWithoutGold",
+     .ctx = {.hand = S1 | P1},
+     .op = STORE,
+     .store = {S1 | P1, 3, 0, INF, drop(0, GOLD)},
+     .written = 0,
+     .after = {{0, 0, 0, 0, 0, 0, 0}}},
+    {.name = "StoreWritesGoldDropWithGold",
+     .op = STORE,
+     .store = {G1, 3, 0, INF, drop(0, GOLD)},
+     .after = {{0, B, G1, 0, INF, 3, drop(0, GOLD)}}},
+    {.name = "ResultStoreHasNoDropTest",
+     .ctx = {.hand = S1 | P1},
+     .op = STORE_RESULT,
+     .store = {S1 | P1, 3, 0, INF, drop(0, GOLD)},
+     .after = {{0, B, S1 | P1, 0, INF, 3, drop(0, GOLD)}}},
+
+    // Replacement in a full window.
+    {.name = "ReplacesCheapOpenSlotFirst",
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, INF, 4, kOther}, {40, X, 0, 3, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{40, B, G1, 7, 7, 2, kMove}}},
+    {.name = "ReplacesProofBeforeOnPathSlot",
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, INF, 4, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+    {.name = "ReplacesOnPathSlotLast",
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{5, B, G1, 7, 7, 2, kMove}}},
+    {.name = "ReplacesFirstOnTies",
+     .before = {{20, X, 0, 3, 3, 1, kOther}, {40, X, 0, 3, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{20, B, G1, 7, 7, 2, kMove}, {40, X, 0, 3, 3, 1, kOther}}},
+    {.name = "ProofSlotCostsValuePlus1000",
+     .before = {{5, X, 0, 0, INF, 4, kOther}, {10, X, 0, 1003, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+    {.name = "OnPathSlotCosts3000More",
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 3004, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+    {.name = "DropPawnSlotCosts500More",
+     .before = {{5, X, MarkDropPawn, 3, 3, 1, kOther}, {10, X, 0, 502, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+    {.name = "ForcedDisproofSlotCosts2000More",
+     .before = {{5, X, MarkForcedDisproof, 1, 0, 1, kOther}, {10, X, 0, 2000, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+
+    // The node's own on-path entry.
+    {.name = "ResultOverwritesOwnOnPathEntry",
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 6, 0, INF, kMove},
+     .after = {{0, B, G1, 0, INF, 6, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
+    {.name = "DisproofStoreGoesToPathKey",
+     .ctx = {.globalPn = 17},
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
+     .op = STORE,
+     .store = {G1, 3, INF, 0, kMove},
+     .after = {{0, B, G1, 17, 1, 1, kOther}, {1, P, G1, INF, 0, 3, kMove}}},
+    {.name = "OpenStoreStaysOnBoardKey",
+     .ctx = {.globalPn = 17},
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
+     .op = STORE,
+     .store = {G1, 3, 4, 6, kMove},
+     .after = {{0, B, G1, 4, 6, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
+    {.name = "DisproofResultStaysOnBoardKey",
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 3, INF, 0, kMove},
+     .after = {{0, B, G1, INF, 0, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
+    {.name = "RefinementResultGoesToPathKey",
+     .ctx = {.inHenbetsu = 1},
+     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 3, 4, 6, kMove},
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, P, G1 | MarkRefinement, 4, 6, 3, kMove}}},
+    {.name = "RefinementStoreNeutralisesWithPnOne",
+     .ctx = {.inHenbetsu = 1, .globalPn = 17},
+     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .op = STORE,
+     .store = {G1, 3, 4, 6, kMove},
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, P, G1 | MarkRefinement, 4, 6, 3, kMove}}},
+    {.name = "RefinementProofClearsOnPathMark",
+     .ctx = {.inHenbetsu = 1},
+     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 7, 0, INF, kMove},
+     .after = {{0, B, G1 | MarkRefinement, 5, 0, 1, kOther}, {1, B, G1, 0, INF, 7, kMove}}},
+    {.name = "RefinementOnPathEntrySkipsPlainEntry",
+     .ctx = {.inHenbetsu = 1},
+     .before = {{0, B, G1, 3, 3, 1, kOther}},
+     .op = STORE,
+     .store = {G1 | MarkOnPath, 1, 5, 0, kMove},
+     .after = {{0, B, G1, 3, 3, 1, kOther}, {1, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kMove}}},
+    {.name = "MasterStoresUnderPathKey",
+     .ctx = {.master = 1},
+     .op = STORE,
+     .store = {G1, 5, 0, INF, kMove},
+     .after = {{0, P, G1, 0, INF, 5, kMove}}},
+
+    // The solution line's proof under the board key.
+    {.name = "SolutionPathProofKeptUnderBoardKey",
+     .before = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 3, 0, INF, kMove},
+     .after = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, INF, 3, kMove}}},
+    {.name = "SolutionPathTakesOnPathMark",
+     .before = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}},
+     .op = STORE,
+     .store = {G1 | MarkOnPath, 1, 5, 0, kMove},
+     .after = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, INF, 5, kOther},
+               {1, P, G1 | MarkSolutionPath | MarkOnPath, 5, 0, 1, kMove}}},
+    {.name = "SolutionPathResultClearsMarkAndOverwritesPathEntry",
+     .before = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, INF, 5, kOther},
+                {1, P, G1 | MarkSolutionPath | MarkOnPath, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 3, 0, INF, kMove},
+     .after = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, INF, 3, kMove}}},
+
+    // Marks and numbers of the written slot.
+    {.name = "NonProofKeepsDropPawnMark",
+     .before = {{0, B, G1 | MarkDropPawn, 3, 3, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 2, 4, 4, kMove},
+     .after = {{0, B, G1 | MarkDropPawn, 4, 4, 2, kMove}}},
+    {.name = "ProofKeepsFutileDropsDropPawn",
+     .before = {{0, B, G1 | MarkFutile | MarkDropPawn, 3, 3, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 2, 0, INF, kMove},
+     .after = {{0, B, G1 | MarkFutile, 0, INF, 2, kMove}}},
+    {.name = "SimulationForcesNumbersToOne",
+     .ctx = {.mudaPiece = 3},
+     .op = STORE_RESULT,
+     .store = {G1, 5, 9, 7, kMove},
+     .after = {{0, B, G1, 1, 1, 5, kMove}}},
+    {.name = "SimulationKeepsProofNumbers",
+     .ctx = {.mudaPiece = 3},
+     .op = STORE_RESULT,
+     .store = {G1, 5, 0, INF, kMove},
+     .after = {{0, B, G1, 0, INF, 5, kMove}}},
+    {.name = "SimulationKeepsOnPathNumbers",
+     .ctx = {.mudaPiece = 3},
+     .op = STORE,
+     .store = {G1 | MarkOnPath, 1, 9, 0, kMove},
+     .after = {{0, B, G1 | MarkOnPath, 9, 0, 1, kMove}}},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// Pieces of a kind in a HandCode.
+int16_t handCount(uint64_t hand, int kind) {
+    return int16_t(kind == PAWN ? (hand & kPawnField) >> 20 : std::popcount(hand & capture[kind]));
+}
+
+class TtCaseTest : public ::testing::TestWithParam<Case> {
+protected:
+    // A small table of our own, fresh for this suite and again afterwards.
+    static void SetUpTestSuite() { freshTable(); }
+    static void TearDownTestSuite() { freshTable(); }
+    static void freshTable() {
+        releaseTables(32768);
+        captureStdout([] { allocTables(); });
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ttable[0] && ttable[1]);
+        savedKeys = {hashkey, hashbd, hashbd2, capbit};
+        std::memcpy(savedCaptured, Captured, sizeof Captured);
+        savedGameCnt = GameCnt;
+        savedInHenbetsu = InHenbetsu;
+        savedMaxSearchDepth = MaxSearchDepth;
+        savedMaster = master;
+        savedFlag = flag;
+        savedMuda = muda_piece;
+        savedGlobalPn = global_pn;
+        clearWindows();
+    }
+
+    void TearDown() override {
+        clearWindows();
+        hashkey = savedKeys[0];
+        hashbd = savedKeys[1];
+        hashbd2 = savedKeys[2];
+        capbit = savedKeys[3];
+        std::memcpy(Captured, savedCaptured, sizeof Captured);
+        GameCnt = savedGameCnt;
+        InHenbetsu = savedInHenbetsu;
+        MaxSearchDepth = savedMaxSearchDepth;
+        master = savedMaster;
+        flag = savedFlag;
+        muda_piece = savedMuda;
+        global_pn = savedGlobalPn;
+    }
+
+    static TtEntry* window(int side) { return ttable[side] + kHashKey % ttblsize; }
+    static void clearWindows() {
+        for (int s = 0; s < 2; s++) std::memset(window(s), 0, sizeof(TtEntry) * size_t(rehash + 1));
+    }
+
+    std::vector<uint64_t> savedKeys;
+    int16_t savedCaptured[2][KIND_NB];
+    int16_t savedGameCnt, savedMaxSearchDepth, savedMuda, savedGlobalPn;
+    uint8_t savedInHenbetsu, savedMaster;
+    FlagRecord savedFlag;
+};
+
+TEST_P(TtCaseTest, Window) {
+    const Case& c = GetParam();
+    hashkey = kHashKey;
+    hashbd = B;
+    hashbd2 = P;
+    capbit = c.ctx.hand;
+    std::memset(Captured, 0, sizeof Captured);
+    for (int k = PAWN; k <= ROOK; k++) Captured[0][k] = handCount(c.ctx.hand, k);
+    Captured[1][PAWN] = c.ctx.defenderPawns;
+    GameCnt = c.ctx.gameCnt;
+    InHenbetsu = c.ctx.inHenbetsu;
+    MaxSearchDepth = c.ctx.maxSearchDepth;
+    master = c.ctx.master;
+    flag.lineWalk = c.ctx.lineWalk;
+    muda_piece = c.ctx.mudaPiece;
+    global_pn = c.ctx.globalPn;
+
+    TtEntry* w = window(c.side);
+    if (c.fill)
+        for (int i = 0; i <= rehash; i++) w[i] = {kFiller.key, kFiller.handWord | MarkUsed, kFiller.move, kFiller.pn,
+                                                  kFiller.dn, kFiller.value};
+    for (const Slot& s : c.before) w[s.at] = {s.key, s.handWord | MarkUsed, s.move, s.pn, s.dn, s.value};
+
+    if (c.op == LOOKUP) {
+        uint64_t hand = 0;
+        int16_t value = -1234, pn = -1234, dn = -1234;
+        const int found = ttLookup(c.side, hand, value, pn, dn);
+        const Answer& e = c.answer;
+        ASSERT_EQ(found, e.found);
+        EXPECT_EQ(hand, e.handWord);
+        EXPECT_EQ(g_cycle, e.cycle);
+        EXPECT_EQ(dominant, e.dominant);
+        if (found) {
+            EXPECT_EQ(value, e.value);
+            EXPECT_EQ(pn, e.pn);
+            EXPECT_EQ(dn, e.dn);
+            EXPECT_EQ(PV, e.pv);
+        } else {
+            EXPECT_EQ(value, -1234);  // out-values other than the hand stay unwritten
+            EXPECT_EQ(pn, -1234);
+            EXPECT_EQ(dn, -1234);
+        }
+        return;
+    }
+
+    const StoreArgs& a = c.store;
+    const int written = c.op == STORE ? ttStore(c.side, a.a, a.value, a.pn, a.dn, a.move)
+                                      : ttStoreResult(c.side, a.a, a.value, a.pn, a.dn, a.move);
+    EXPECT_EQ(written, c.written);
+    for (const Slot& s : c.after) {
+        SCOPED_TRACE("slot " + std::to_string(s.at));
+        const TtEntry& e = w[s.at];
+        EXPECT_EQ(e.key, s.key);
+        EXPECT_EQ(e.handWord, s.key ? s.handWord | MarkUsed : 0);
+        EXPECT_EQ(e.pn, s.pn);
+        EXPECT_EQ(e.dn, s.dn);
+        EXPECT_EQ(e.value, s.value);
+        EXPECT_EQ(e.move, s.move);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tt, TtCaseTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(HandExcess, CountsTwoPerExtraPiece) {
+    struct {
+        uint64_t a, b;
+        int16_t excess;
+    } cases[] = {
+        {P2 | L2, P1 | L1, 4},
+        {P1 | L1, P2 | L2, 0},
+        {P2 | L2, P2 | L2, 0},
+        {P2 | L2 | MarkOnPath | MarkUsed, P1 | L1 | MarkFutile, 4},  // marks are not pieces
+        {0x400000, 0x300000, 2},  // four pawns over three: a count, not bits
+        {0x300000, 0, 6},
+        {P2, P1 | L1, 0},  // b holds a lance that a lacks
+        {G1 | S1, G1, 2},
+        {0xFFFFF | uint64_t(18) << 20, 0, 2 * (18 + 20)},  // the fullest hand
+    };
+    for (const auto& c : cases) EXPECT_EQ(handExcess(c.a, c.b), c.excess) << std::hex << c.a << " over " << c.b;
+}
+
+}  // namespace
