@@ -17,7 +17,7 @@ uint8_t pinned[kSquares];  // side-1 pieces standing right in front of their kin
 
 constexpr int kKingType = 9, kBishopType = 5, kRookType = 6;
 
-inline void addAttack(AttackMap map, int x, uint64_t bit) { map[x] += 1 | bit; }
+inline void addAttack(AttackMap map, int x, uint64_t bit) { map[x] = (map[x] + 1) | bit; }
 
 // Number of list entries walked: entries PieceCnt..1, then the king if the side has one.
 inline bool includesKing(int side) { return side == 1 || sougyoku; }
