@@ -47,6 +47,17 @@ bool leavesKingAttacked(int side, int king, int from, int kind, int to) {
     return attacked;
 }
 
+// Calls visit(x) for every square the piece on f attacks: all its steps, or
+// for a slider every square up to and including the first occupied one.
+template <class Visit>
+void forEachTarget(int f, Visit visit) {
+    const int k = board[f];
+    const int t = ptype[color[f]][k];
+    const uint8_t* pos = nextpos[t][f];
+    const uint8_t* dir = nextdir[t][f];
+    for (int x = sweep[k] ? pos[f] : dir[f]; x != f; x = sweep[k] && color[x] == kNoSide ? pos[x] : dir[x]) visit(x);
+}
+
 }  // namespace
 
 int kingSquareOnBoard(int side) {
@@ -61,16 +72,12 @@ int bruteForceMoves(int side, Move* out) {
     for (int f = 0; f < kSquares; f++) {
         if (color[f] != side) continue;
         const int k = board[f];
-        const int t = ptype[side][k];
-        const uint8_t* pos = nextpos[t][f];
-        const uint8_t* dir = nextdir[t][f];
-        for (int x = sweep[k] ? pos[f] : dir[f]; x != f; x = sweep[k] && color[x] == kNoSide ? pos[x] : dir[x]) {
-            if (color[x] == side || board[x] == KING) continue;
-            if (leavesKingAttacked(side, king, f, k, x)) continue;
+        forEachTarget(f, [&](int x) {
+            if (color[x] == side || board[x] == KING || leavesKingAttacked(side, king, f, k, x)) return;
             const bool mayPromote = promotableKind(k) && (relativeRow(side, f) >= 6 || relativeRow(side, x) >= 6);
             if (!deadSquare(side, x, k)) out[n++] = Move(f << 8 | x);
             if (mayPromote) out[n++] = Move(f << 8 | kPromoteBit | x);
-        }
+        });
     }
     for (int k = PAWN; k <= ROOK; k++) {
         if (Captured[side][k] <= 0) continue;
@@ -82,4 +89,11 @@ int bruteForceMoves(int side, Move* out) {
         }
     }
     return n;
+}
+
+void bruteForceAttacks(int side, uint64_t* map) {
+    for (int x = 0; x < kSquares; x++) map[x] = 0;
+    for (int f = 0; f < kSquares; f++)
+        if (color[f] == side)
+            forEachTarget(f, [&](int x) { map[x] = (map[x] + 1) | control[board[f]]; });
 }

@@ -26,5 +26,9 @@ constexpr int kMaxLegalMoves = 600;  // shogi positions have at most 593 legal m
 // captured. Mate by a pawn drop is not excluded: it is a search rule here.
 int bruteForceMoves(int side, Move* out);
 
+// Fills map (81 entries) as an attack map of every piece of the side found on
+// the board: attacker count in bits 0..7, the OR of their kinds' control bits above.
+void bruteForceAttacks(int side, uint64_t* map);
+
 // Square of the side's king found on the board, -1 if it has none.
 int kingSquareOnBoard(int side);

@@ -138,11 +138,17 @@ std::string freshSetupErrors(bool pawnsKept, int handKind = 0, int handDelta = 0
     return err;
 }
 
-// Squares attacked according to the maps and to isAttacked agree on the whole board.
-void expectPointTestsMatchMaps(const AttackMap maps[2], const std::string& where) {
-    for (int side = 0; side < 2; side++)
-        for (int sq = 0; sq < kSquares; sq++)
+// The maps equal a piece-by-piece count over the board, and isAttacked agrees
+// with them on every square.
+void expectMapsAndPointTests(const AttackMap maps[2], const std::string& where) {
+    for (int side = 0; side < 2; side++) {
+        AttackMap expected;
+        bruteForceAttacks(side, expected);
+        for (int sq = 0; sq < kSquares; sq++) {
+            ASSERT_EQ(maps[side][sq], expected[sq]) << where << ": map entry " << sq << " side " << side;
             ASSERT_EQ(isAttacked(sq, side), maps[side][sq] != 0) << where << ": square " << sq << " side " << side;
+        }
+    }
 }
 
 struct LightResult {
@@ -223,7 +229,7 @@ void playout(const TestPosition& pos, std::mt19937& rng) {
         if (n == 0) break;
         computeAttacks(0, maps[0]);
         computeAttacks(1, maps[1]);
-        expectPointTestsMatchMaps(maps, where);
+        expectMapsAndPointTests(maps, where);
         if (testing::Test::HasFatalFailure()) return;
         const int chosen = int(rng() % unsigned(n));
         LightResult light;
