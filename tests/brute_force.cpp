@@ -97,3 +97,9 @@ void bruteForceAttacks(int side, uint64_t* map) {
         if (color[f] == side)
             forEachTarget(f, [&](int x) { map[x] = (map[x] + 1) | control[board[f]]; });
 }
+
+bool pieceAttacks(int f, int x) {
+    bool hit = false;
+    forEachTarget(f, [&](int y) { hit |= y == x; });
+    return hit;
+}

@@ -30,5 +30,8 @@ int bruteForceMoves(int side, Move* out);
 // the board: attacker count in bits 0..7, the OR of their kinds' control bits above.
 void bruteForceAttacks(int side, uint64_t* map);
 
+// True if the piece on square f attacks square x.
+bool pieceAttacks(int f, int x);
+
 // Square of the side's king found on the board, -1 if it has none.
 int kingSquareOnBoard(int side);

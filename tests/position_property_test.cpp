@@ -1,7 +1,7 @@
 // Random legal playouts from varied positions: every incremental update of the
 // full and light make/unmake is compared with a fresh setup of the same board,
-// every unmake with the position before the make, and the point tests with the
-// attack maps.
+// every unmake with the position before the make, the attack maps and the
+// check analysis with piece-by-piece counts, and the point tests with the maps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +151,40 @@ void expectMapsAndPointTests(const AttackMap maps[2], const std::string& where) 
     }
 }
 
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// The check analysis on side 1's king: mv_sq holds every checking slider of
+// side 0 and the squares between it and the king, check_piece the non-sliding
+// checker met last (lowest list index), CpList the side-1 pieces reaching it.
+void expectCheckAnalysis(const AttackMap map0, const std::string& where) {
+    const int king = PieceList[1][0];
+    uint8_t lines[kSquares] = {};
+    int contact = -1;
+    for (int f = 0; f < kSquares; f++) {
+        if (color[f] != 0 || !pieceAttacks(f, king)) continue;
+        if (!sweep[board[f]]) {
+            if (contact < 0 || Pindex[f] < Pindex[contact]) contact = f;
+            continue;
+        }
+        const int dr = sign(rowOf(king) - rowOf(f)), dc = sign(colOf(king) - colOf(f));
+        for (int q = f; q != king; q += 9 * dr + dc) lines[q] = 1;
+    }
+    AttackMap map;
+    check_piece = -1;
+    do_atak = 1;
+    computeAttacks(0, map);
+    do_atak = 0;
+    ASSERT_EQ(std::memcmp(map, map0, sizeof map), 0) << where << ": the analysis changed the map";
+    ASSERT_EQ(std::memcmp(mv_sq, lines, sizeof lines), 0) << where << ": mv_sq";
+    ASSERT_EQ(check_piece, contact) << where;
+    if (contact < 0) return;
+    cp_atak = 1;
+    computeAttacks(1, map);
+    cp_atak = 0;
+    for (int q = 0; q < kSquares; q++)
+        ASSERT_EQ(CpList[q], color[q] == 1 && pieceAttacks(q, contact)) << where << ": CpList on " << q;
+}
+
 struct LightResult {
     int16_t board[kSquares], color[kSquares];
     uint64_t hashkey, hashbd, hashbd2, capbit;
@@ -230,6 +264,7 @@ void playout(const TestPosition& pos, std::mt19937& rng) {
         computeAttacks(0, maps[0]);
         computeAttacks(1, maps[1]);
         expectMapsAndPointTests(maps, where);
+        expectCheckAnalysis(maps[0], where);
         if (testing::Test::HasFatalFailure()) return;
         const int chosen = int(rng() % unsigned(n));
         LightResult light;
