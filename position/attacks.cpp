@@ -27,7 +27,7 @@ enum class Extra { None, Check, Xray, Unpinned };
 template <Extra mode>
 void fillMap(int side, AttackMap map) {
     std::memset(map, 0, sizeof(AttackMap));
-    const bool analyse = mode == Extra::Check && do_atak;
+    const bool analyse = mode == Extra::Check && do_atak && side == 0;
     const bool recordCp = mode == Extra::Check && cp_atak;
     if (analyse) std::memset(mv_sq, 0, sizeof mv_sq);
     if (recordCp) std::memset(CpList, 0, sizeof CpList);

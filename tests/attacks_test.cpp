@@ -68,6 +68,13 @@ TEST(Attacks, CheckAnalysis) {
         EXPECT_EQ(marked(mv_sq), squares(c.lineSquares)) << c.what;
         EXPECT_EQ(check_piece, c.contactChecker ? usiSquare(c.contactChecker) : -1) << c.what;
         EXPECT_EQ(map[PieceList[1][0]] & 0xFF, uint64_t(c.checkers)) << c.what;
+        // Only side 0's map analyses a check: side 1's leaves the results alone.
+        const int checker = check_piece;
+        do_atak = 1;
+        computeAttacks(1, map);
+        do_atak = 0;
+        EXPECT_EQ(marked(mv_sq), squares(c.lineSquares)) << c.what << ", after side 1's map";
+        EXPECT_EQ(check_piece, checker) << c.what << ", after side 1's map";
     }
 }
 
