@@ -64,7 +64,7 @@ int tryAttackerMove(int f, int t) {
                 return reject();
             }
         } else {
-            genPn = int16_t(value - 3000);  // known mates first, shorter ones first
+            genPn = int16_t(value / kPlyScore - 3000);  // known mates first, shorter ones first
         }
         undoMoveLight(f, t, ck, cs);
         return keepCandidate(value, genPn, genDn, 0);

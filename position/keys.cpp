@@ -121,7 +121,7 @@ bool initProblem() {
     if (MaxSearchDepth != 0) {
         flag.depthLimit = 1;
     } else {
-        MaxSearchDepth = 2999;
+        MaxSearchDepth = kNoDepthLimit;
         flag.depthLimit = 0;
     }
     MaxSearchPN = 32699;

@@ -35,7 +35,7 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
 
     // Step 2. The table.
     if (ttLookup(0, hand, score, pn, dn)) {
-        if (pn == 0) return int16_t(score + GamePly - 1);
+        if (pn == 0) return int16_t(score + kPlyScore * (GamePly - 1));
         if (g_cycle == 1) {
             pn = th;
             dn = 0;
@@ -165,8 +165,8 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
         uint64_t w;
         int16_t v, p, d;
         ttLookup(0, w, v, p, d);
-        result = dominant == 1 ? -600 : g;
-        value = result - GamePly + 1;
+        result = dominant == 1 ? kDominantScore : g;
+        value = result - kPlyScore * (GamePly - 1);
     }
     score = int16_t(value);
     ttStoreResult(0, capbit | (hand & (MarkDropPawn | MarkFutile)), int16_t(value), pn, dn, bestMove);

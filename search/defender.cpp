@@ -36,7 +36,7 @@ int nextDropKind(int after, int sq) {
     return 0;
 }
 
-inline int attackerHandPenalty() { return capbit == 0 ? 0 : -2 * handPieces(0); }
+inline int attackerHandPenalty() { return capbit == 0 ? 0 : -kPieceScore * handPieces(0); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     // Step 2. Depth limit of the refinement passes.
     if (flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0)) {
         const int r = attackerHandPenalty();
-        if (GameCnt + r >= MaxSearchDepth + 2) {
+        if (kPlyScore * GameCnt + r >= MaxSearchDepth + 2 * kPlyScore) {
             pn = th;
             dn = Sdepth;
             hand = capbit;
@@ -65,7 +65,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     if (ttLookup(1, hand, score, pn, dn)) {
         if (pn == 0) {
             if ((hand & kHandMask) != (capbit & kHandMask) && futileInterposition(PV)) hand |= MarkFutile;
-            return int16_t(score + GamePly - 1);
+            return int16_t(score + kPlyScore * (GamePly - 1));
         }
         if (g_cycle == 1) {
             pn = th;
@@ -85,9 +85,9 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     droppawnmate = 0;
     tumiagari = 1;
     const bool onRecordedLine = InHenbetsu != 0 && PrHash[GamePly] == hashbd2;
-    if (onRecordedLine) MaxSearchDepth += 2;
+    if (onRecordedLine) MaxSearchDepth += 2 * kPlyScore;
     generateMoves(1, GamePly);
-    if (onRecordedLine) MaxSearchDepth -= 2;
+    if (onRecordedLine) MaxSearchDepth -= 2 * kPlyScore;
     if (treeFull) {
         pn = th;
         dn = 1;
@@ -97,7 +97,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     hand = gcap | (droppawnmate == 1 ? MarkDropPawn : 0);
     NodeExp++;
     uint16_t bestMove = g_bstmv;
-    int d = bestMove != 0 ? score + GamePly : GameCnt + attackerHandPenalty();
+    int d = bestMove != 0 ? score + kPlyScore * GamePly : kPlyScore * GameCnt + attackerHandPenalty();
     const int first = TrPnt[GamePly], last = TrPnt[GamePly + 1];
 
     // Step 5. No evasion listed: every one is proved in the table, or none is legal.
@@ -106,9 +106,10 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
         pn = 0;
         dn = kInfinite;
         if (bestMove != 0) {
-            ttStore(1, capbit, int16_t(d - GamePly + 1), 0, kInfinite, bestMove);
+            const int value = d - kPlyScore * (GamePly - 1);
+            ttStore(1, capbit, int16_t(value), 0, kInfinite, bestMove);
             if (global_domi == 1 && hand != capbit)
-                ttStore(1, hand, int16_t(d + handExcess(capbit, hand) - GamePly + 1), 0, kInfinite, bestMove);
+                ttStore(1, hand, int16_t(value + handExcess(capbit, hand)), 0, kInfinite, bestMove);
         } else if (tumiagari == 1 && GameCnt >= 1 && moveFrom(GameList[GameCnt].move) == kDropBase0 + PAWN) {
             // Mate by a pawn drop is not allowed.
             pn = kInfinite;
@@ -168,7 +169,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
             }
 
             const int t = th - pn + s.pn;
-            if (extend) MaxSearchDepth += 2;
+            if (extend) MaxSearchDepth += 2 * kPlyScore;
             uint64_t childHand = 0;
             // The check before s captured a piece just interposed on X, and s goes elsewhere.
             const GameRecord& previous = GameList[GameCnt >= 3 ? GameCnt - 2 : 0];
@@ -188,15 +189,15 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
                 Captured[1][e]++;
                 hashMovePiece(0, e, kDropBase0 + e, -1);
                 muda_piece = int16_t(e);
-                if (InHenbetsu != 0) MaxSearchDepth += 2;
+                if (InHenbetsu != 0) MaxSearchDepth += 2 * kPlyScore;
                 s.score = searchAttacker(int16_t(t), s.pn, s.dn, childHand);
-                if (InHenbetsu != 0) MaxSearchDepth -= 2;
+                if (InHenbetsu != 0) MaxSearchDepth -= 2 * kPlyScore;
                 hashMovePiece(0, e, -1, kDropBase0 + e);
                 Captured[0][e]++;
                 Captured[1][e]--;
                 muda_piece = 0;
                 if (s.pn == 0) {
-                    s.score = int16_t(s.score - 2);
+                    s.score = int16_t(s.score - 2 * kPlyScore);  // two plies fewer without the interposition
                 } else {
                     s.score = searchAttacker(int16_t(t), s.pn, s.dn, childHand);
                     futile = futile && ((capbit ^ childHand) & capture[e]) != 0;
@@ -205,7 +206,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
                 s.score = searchAttacker(int16_t(t), s.pn, s.dn, childHand);
                 futile = false;
             }
-            if (extend) MaxSearchDepth -= 2;
+            if (extend) MaxSearchDepth -= 2 * kPlyScore;
             else if (InHenbetsu != 0 && PrHash[GamePly] == hashbd2) extend = true;
             undoMove(1, s, ck, cs);
             pn = min16(th - t + s.pn, kInfinite);
@@ -268,7 +269,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
         uint64_t w;
         int16_t v, p, dd;
         ttLookup(1, w, v, p, dd);
-        if (dominant == 1) d = -600;
+        if (dominant == 1) d = kDominantScore;
         stored = capbit | (hand & MarkDropPawn);
         if (futileInterposition(bestMove)) {
             if (bestMove == 0 || futile) {
@@ -278,7 +279,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
         } else {
             futile = false;
         }
-        value = d - GamePly + 1;
+        value = d - kPlyScore * (GamePly - 1);
         result = d;
     } else {
         stored = capbit | (hand & MarkDropPawn);

@@ -135,7 +135,7 @@ int store(bool result, int side, uint64_t a, int16_t value, int16_t pn, int16_t 
 int16_t handExcess(uint64_t a, uint64_t b) {
     if ((a & kPawnField) < (b & kPawnField) || (b & ~a & kUnaryMask)) return 0;
     const int pawns = int((a & kPawnField) >> 20) - int((b & kPawnField) >> 20);
-    return int16_t(2 * (pawns + std::popcount((a ^ b) & kUnaryMask)));
+    return int16_t(kPieceScore * (pawns + std::popcount((a ^ b) & kUnaryMask)));
 }
 
 int ttStore(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move) {
@@ -181,7 +181,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
                 return 1;
             }
             if (e.pn == 0 && !g_cycle) {
-                if (InHenbetsu && GameCnt + e.value > MaxSearchDepth) continue;
+                if (InHenbetsu && kPlyScore * GameCnt + e.value > MaxSearchDepth) continue;
                 if (!(kind == PROOF && e.value > minValue)) {
                     kind = PROOF;
                     best = &e;
@@ -223,7 +223,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
                 continue;
             }
             const int v = e.value - handExcess(Hc, Hs);
-            if (InHenbetsu && GameCnt + v > MaxSearchDepth) continue;
+            if (InHenbetsu && kPlyScore * GameCnt + v > MaxSearchDepth) continue;
             const bool worse = kind == PROOF && (v > minValue || (v == minValue && Hs >= handOf(handWord)));
             if (!worse && !unplayableDrop(e.move, side)) {
                 kind = PROOF;

@@ -61,6 +61,20 @@ constexpr uint64_t MarkForcedDisproof = 0x2000000;   // read the position as not
 
 constexpr int16_t kInfinite = 32700;
 
+// Mate score: kPlyScore points per ply from the root to the mated position,
+// minus kPieceScore per piece left in the attacker's hand there. The defender
+// maximises it, the attacker minimises it. A ply outweighs every difference in
+// pieces (a hand holds at most 38, and two mates of one position differ by two
+// plies or more), so the attacker's shortest mate and the defender's longest
+// resistance always decide, and the pieces left only break ties between lines
+// of equal length.
+constexpr int kPlyScore = 20;
+constexpr int kPieceScore = 1;
+constexpr int16_t kNoDepthLimit = 30000;  // MaxSearchDepth when no mate-score limit applies
+constexpr int16_t kDominantScore = -600 * kPlyScore;  // proof through a dominated position of the path
+
+inline constexpr int mateScore(int plies, int pieces) { return kPlyScore * plies - kPieceScore * pieces; }
+
 extern TtEntry* ttable[2];  // [side to move]; null while not allocated
 extern uint64_t ttblsize;   // requested slot count before allocation, the home-slot modulus after
 extern int16_t rehash;      // extent of the probe window (100)
@@ -87,5 +101,5 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
 int ttStore(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move);
 // The store that ends every node search.
 int ttStoreResult(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move);
-// Two points for every piece that hand a holds beyond hand b; 0 unless a holds b.
+// kPieceScore for every piece that hand a holds beyond hand b; 0 unless a holds b.
 int16_t handExcess(uint64_t a, uint64_t b);

@@ -64,7 +64,7 @@ int16_t markReferenceSolution(int, int side) {
         if (j == n && !bounded) {
             // Along the line, the position before its last move no longer mates.
             master = 1;
-            ttStore(mj, capbit | MarkForcedDisproof, int16_t(1 - 2 * h), 0, kInfinite, PV);
+            ttStore(mj, capbit | MarkForcedDisproof, int16_t(mateScore(1, h)), 0, kInfinite, PV);
             master = 0;
         }
     }
@@ -85,7 +85,7 @@ int16_t reportAlternative(int side, int16_t value, int16_t pn) {
             makeLineMove(s, i, i, uint16_t(a));
             const int16_t next = PrVar[i + 1] > 0 ? PrVar[i + 1] : 0;
             master = 1;
-            ttStore(s ^ 1, capbit | MarkForcedDisproof, int16_t(value - i), 0, kInfinite, uint16_t(next));
+            ttStore(s ^ 1, capbit | MarkForcedDisproof, int16_t(value - kPlyScore * i), 0, kInfinite, uint16_t(next));
             master = 0;
             unmakeLineMove(s, i, i);
             deviated = true;
@@ -99,7 +99,7 @@ int16_t reportAlternative(int side, int16_t value, int16_t pn) {
     for (int k = n; k >= 1; k--) {
         const int mk = lineMover(side, k);
         unmakeLineMove(mk, k, k);
-        const int16_t v = int16_t((n - k + 1) - 2 * h);
+        const int16_t v = int16_t(mateScore(n - k + 1, h));
         ttStore(mk, capbit, v, 0, 1, uint16_t(PrIni[k]));
         if (k == n && flag.afterMode6 == 1) {
             master = 1;
@@ -107,5 +107,5 @@ int16_t reportAlternative(int side, int16_t value, int16_t pn) {
             master = 0;
         }
     }
-    return int16_t(n - 2 * h);
+    return int16_t(mateScore(n, h));
 }

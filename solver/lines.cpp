@@ -70,7 +70,7 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
     bool matching = global_mode == 0;
     int deviation = 0;
     bool cycle = false;
-    MaxSearchDepth = 2999;
+    MaxSearchDepth = kNoDepthLimit;
     flag.lineWalk = 1;
 
     // Forward walk along the stored moves.
@@ -90,10 +90,10 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
             }
             if (PV == 0 || !isPlayable(s, PV)) {
                 // Proved with no move: the defender is mated here.
-                value = int16_t((i - 1) - 2 * handPieces(0));
+                value = int16_t(mateScore(i - 1, handPieces(0)));
                 if (matching && PrSol[i] != 0) {
                     PV = uint16_t(PrSol[i]);
-                    ttStore(s, capbit, int16_t(value - i + 1), 0, kInfinite, PV);
+                    ttStore(s, capbit, int16_t(value - kPlyScore * (i - 1)), 0, kInfinite, PV);
                     deviation = i;
                     changed = 1;
                 }
@@ -119,10 +119,10 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
                 break;
             }
             if (g_bstmv == 0) {
-                value = int16_t((i - 1) - 2 * handPieces(0));
+                value = int16_t(mateScore(i - 1, handPieces(0)));
                 break;
             }
-            ttStore(1, capbit, int16_t(score + 1), 0, kInfinite, g_bstmv);
+            ttStore(1, capbit, int16_t(score + kPlyScore), 0, kInfinite, g_bstmv);
             m = g_bstmv;
         }
         makeLineMove(s, i, i, m);
@@ -170,11 +170,11 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
                 TrPnt[2] = int16_t(j + 1);
                 eneed = 0;
                 generateMoves(1, 2);
-                if (j + score == value) {
+                if (kPlyScore * j + score == value) {
                     PV = changed ? g_bstmv : mv;
                 } else {
                     PV = g_bstmv;
-                    value = int16_t(j + score);
+                    value = int16_t(kPlyScore * j + score);
                     if (mv != g_bstmv) changed = 1;
                     if (g_bstmv == 0) pn = 1;
                 }
@@ -201,9 +201,10 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
             continue;
         }
         const uint16_t stored = PV;
-        ttStore(mj, capbit, int16_t(value - j + 1), 0, kInfinite, stored);
+        const int storedValue = value - kPlyScore * (j - 1);
+        ttStore(mj, capbit, int16_t(storedValue), 0, kInfinite, stored);
         if (changed == 1 && lookupLine(mj) && (cphash & kHandMask) != (capbit & kHandMask))
-            ttStore(mj, cphash, int16_t(value - j + 1 + handExcess(capbit, cphash)), 0, kInfinite, stored);
+            ttStore(mj, cphash, int16_t(storedValue + handExcess(capbit, cphash)), 0, kInfinite, stored);
     }
     flag.lineWalk = 0;
     return changed;
@@ -217,7 +218,7 @@ int recordSolution(int side) {
         s ^= 1;
     }
     const int h = handPieces(0);
-    if (n < kMaxLineMoves) MaxSearchDepth = int16_t((n - 2) - 2 * h);
+    if (n < kMaxLineMoves) MaxSearchDepth = int16_t(mateScore(n - 2, h));
     int changed = 0;
     if (PrSol[n + 1] != 0) {
         PrSol[n + 1] = 0;
@@ -249,9 +250,9 @@ int16_t replaySolution(int side) {
     for (int k = n; k >= 1; k--) {
         const int mk = lineMover(side, k);
         unmakeLineMove(mk, k, k);
-        ttStore(mk, capbit, int16_t((n - k + 1) - 2 * h), 0, 1, uint16_t(PrSol[k]));
+        ttStore(mk, capbit, int16_t(mateScore(n - k + 1, h)), 0, 1, uint16_t(PrSol[k]));
     }
-    return int16_t(n - 2 * h);
+    return int16_t(mateScore(n, h));
 }
 
 void buildNoMateLine(int side) {

@@ -13,6 +13,12 @@ namespace {
 
 int16_t solutionValue;  // mate score of the current solution
 
+// Bounds of a refinement pass: its threshold may grow to twice the one that
+// found the first proof, and it may expand MaxExp * Sdepth plus about 100000
+// nodes. Tighter bounds often end refinement before a shorter mate is found.
+constexpr int kRefinementThresholdFactor = 2;
+constexpr int64_t kRefinementBaseBudget = 99999;
+
 // Every piece has its mirror image on the mirrored square (hands are not compared).
 bool isSymmetric() {
     for (int s = 0; s < 2; s++) {
@@ -95,7 +101,7 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
                 if (flag.stop == 0 && pn == 0) {
                     step = PROOF;
                 } else if (InHenbetsu != 0 && (Sdepth >= MaxCheck || flag.stop == 2 || InHenbetsu > 99 ||
-                                               NodeExp > int64_t(MaxExp) * Sdepth + 9999)) {
+                                               NodeExp > int64_t(MaxExp) * Sdepth + kRefinementBaseBudget)) {
                     step = ACCEPT;  // the refinement pass failed: the recorded solution stands
                 } else {
                     step = GROW;
@@ -123,7 +129,7 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
                 break;
             case PROOF: {
                 solved = 1;
-                if (InHenbetsu == 0) MaxCheck = uint16_t(Sdepth + 1);
+                if (InHenbetsu == 0) MaxCheck = uint16_t(kRefinementThresholdFactor * Sdepth + 1);
                 // Consolidate the proof line until it stands.
                 int passes = 0;
                 for (;;) {
@@ -174,11 +180,11 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
             case ACCEPT:
                 solutionValue = replaySolution(side);
                 pn = 0;
-                MaxSearchDepth = 2999;
+                MaxSearchDepth = kNoDepthLimit;
                 step = EXTRACT;
                 break;
             case FINISH:
-                MaxSearchDepth = 2999;
+                MaxSearchDepth = kNoDepthLimit;
                 if (pn == 0) {
                     step = EXTRACT;
                 } else {
@@ -201,7 +207,7 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         if (flag.stop != 1 && open && SdepthBak != 0) {
             solutionValue = replaySolution(side);
             pn = 0;
-            MaxSearchDepth = 2999;
+            MaxSearchDepth = kNoDepthLimit;
             extractSolution(side);
         }
         if (global_mode == 0) reportAlternative(side, solutionValue, pn);

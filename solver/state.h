@@ -22,7 +22,7 @@ extern uint8_t solved;           // last solve: 0 no answer, 1 mate, 2 no mate (
 extern int16_t Sdepth;           // current root proof-number threshold (solve entry)
 extern int32_t SdepthBak;        // threshold at which the first solution was recorded, 0 before
 extern int16_t MaxSearchPN;      // threshold cap, 32699 for every solve (initProblem)
-extern int16_t MaxSearchDepth;   // mate-score limit while refining; 2999 = none, 0 between solves
+extern int16_t MaxSearchDepth;   // mate-score limit while refining; kNoDepthLimit = none, 0 between solves
 extern uint16_t MaxCheck;        // threshold limit of refinement passes and of the local line search
 extern uint16_t MaxExp;          // node-budget factor of refinement passes (recordSolution)
 extern uint8_t InHenbetsu;       // refinement pass counter, 0 in the first search of a solve

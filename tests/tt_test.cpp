@@ -26,6 +26,8 @@ constexpr uint64_t kHashKey = 12345;
 constexpr uint64_t P1 = 0x100000, P2 = 0x200000, L1 = 0x1, L2 = 0x3, S1 = 0x100, G1 = 0x1000;
 
 constexpr int16_t INF = kInfinite;
+constexpr int16_t kP = kPieceScore;                        // mate-score points per piece
+constexpr int16_t kLimitAt4 = int16_t(4 * kPlyScore + 6);   // a mate-score limit at GameCnt 4
 constexpr uint16_t kMove = 20 << 8 | 29;   // a board move
 constexpr uint16_t kOther = 30 << 8 | 39;  // another board move
 constexpr uint16_t drop(int side, int kind) { return uint16_t((dropBase(side) + kind) << 8 | 40); }
@@ -45,7 +47,7 @@ struct Context {
     int16_t defenderPawns = 0;
     int16_t gameCnt = 0;
     uint8_t inHenbetsu = 0;
-    int16_t maxSearchDepth = 2999;
+    int16_t maxSearchDepth = kNoDepthLimit;
     uint8_t master = 0;
     int16_t lineWalk = 0;
     int16_t mudaPiece = 0;
@@ -89,14 +91,14 @@ const Case kCases[] = {
     {.name = "SmallerHandProofAnswersWithStoredHand",
      .ctx = {.hand = G1 | P1},
      .before = {{0, B, G1, 0, INF, 7, kMove}},
-     .answer = {1, 5, 0, INF, G1, kMove}},
+     .answer = {1, 7 - kP, 0, INF, G1, kMove}},
     {.name = "SmallerHandFutileProofKeepsMark",
      .ctx = {.hand = G1 | P1},
      .before = {{0, B, G1 | MarkFutile, 0, INF, 7, kMove}},
-     .answer = {1, 5, 0, INF, G1 | MarkFutile, kMove}},
+     .answer = {1, 7 - kP, 0, INF, G1 | MarkFutile, kMove}},
     {.name = "LargerHandDisproofAnswers",
      .before = {{0, B, G1 | P1, INF, 0, 9, kMove}},
-     .answer = {1, 11, INF, 0, G1, kMove}},
+     .answer = {1, 9 + kP, INF, 0, G1, kMove}},
     {.name = "IncomparableHandIgnored",
      .ctx = {.hand = S1},
      .before = {{0, B, G1 | P1, INF, 0, 9, kMove}},
@@ -125,7 +127,7 @@ const Case kCases[] = {
      .answer = {1, 7, 0, INF, G1, kOther, 1}},
     {.name = "LargerHandOnPathSetsCycle",
      .before = {{0, B, G1 | P1 | MarkOnPath, 5, 0, 1, kMove}},
-     .answer = {1, 3, 5, 0, G1, kMove, 1}},
+     .answer = {1, 1 + kP, 5, 0, G1, kMove, 1}},
     {.name = "SmallerHandOnPathSetsDominant",
      .ctx = {.hand = G1 | P1},
      .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
@@ -151,20 +153,20 @@ const Case kCases[] = {
      .before = {{0, B, G1 | MarkRefinement, 4, 6, 8, kMove}},
      .answer = {1, 8, 4, 6, G1, kMove}},
     {.name = "ProofBeyondDepthLimitSkippedEntirely",
-     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1, 3, 5, 2, kMove}},
      .answer = {1, 2, 3, 5, G1, kMove}},
     {.name = "ProofAtDepthLimitUsed",
-     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1, 0, INF, 6, kOther}, {1, B, G1, 3, 5, 2, kMove}},
      .answer = {1, 6, 0, INF, G1, kOther}},
     {.name = "SmallerHandProofDepthLimitCountsExcess",
-     .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
-     .before = {{0, B, G1, 0, INF, 10, kMove}},
+     .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
+     .before = {{0, B, G1, 0, INF, 6 + 2 * kP, kMove}},
      .answer = {1, 6, 0, INF, G1, kMove}},
     {.name = "SmallerHandProofBeyondDepthLimitSkipped",
-     .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = 10},
-     .before = {{0, B, G1, 0, INF, 11, kMove}},
+     .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
+     .before = {{0, B, G1, 0, INF, 7 + 2 * kP, kMove}},
      .answer = {0, 0, 0, 0, G1 | P2, 0}},
 
     // Choice among several usable entries.
@@ -173,11 +175,11 @@ const Case kCases[] = {
      .answer = {1, 3, 0, INF, G1, kMove}},
     {.name = "SmallerProofTieKeepsSmallerHand",
      .ctx = {.hand = G1 | P2},
-     .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1 | P1, 0, INF, 5, kMove}},
+     .before = {{0, B, G1, 0, INF, 3 + 2 * kP, kOther}, {1, B, G1 | P1, 0, INF, 3 + kP, kMove}},
      .answer = {1, 3, 0, INF, G1, kOther}},
     {.name = "SmallerProofTieTakesSmallerHand",
      .ctx = {.hand = G1 | P2},
-     .before = {{0, B, G1 | P1, 0, INF, 5, kOther}, {1, B, G1, 0, INF, 7, kMove}},
+     .before = {{0, B, G1 | P1, 0, INF, 3 + kP, kOther}, {1, B, G1, 0, INF, 3 + 2 * kP, kMove}},
      .answer = {1, 3, 0, INF, G1, kMove}},
     {.name = "DisproofPrefersLargerPn",
      .before = {{0, B, G1, 10, 0, 1, kOther}, {1, B, G1, 20, 0, 2, kMove}},
@@ -208,7 +210,7 @@ const Case kCases[] = {
      .answer = {0, 0, 0, 0, G1, 0}},
     {.name = "LargerHandDisproofWithPlayableDropUsed",
      .before = {{0, B, G1 | P1, INF, 0, 9, drop(0, GOLD)}},
-     .answer = {1, 11, INF, 0, G1, drop(0, GOLD)}},
+     .answer = {1, 9 + kP, INF, 0, G1, drop(0, GOLD)}},
     {.name = "SmallerHandProofWithUnplayableDropIgnored",
      .ctx = {.hand = G1 | P1},
      .before = {{0, B, G1, 0, INF, 7, drop(0, SILVER)}},
@@ -545,20 +547,20 @@ TEST_P(TtCaseTest, Window) {
 INSTANTIATE_TEST_SUITE_P(Tt, TtCaseTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
-TEST(HandExcess, CountsTwoPerExtraPiece) {
+TEST(HandExcess, CountsEveryExtraPiece) {
     struct {
         uint64_t a, b;
         int16_t excess;
     } cases[] = {
-        {P2 | L2, P1 | L1, 4},
+        {P2 | L2, P1 | L1, 2 * kP},
         {P1 | L1, P2 | L2, 0},
         {P2 | L2, P2 | L2, 0},
-        {P2 | L2 | MarkOnPath | MarkUsed, P1 | L1 | MarkFutile, 4},  // marks are not pieces
-        {0x400000, 0x300000, 2},  // four pawns over three: a count, not bits
-        {0x300000, 0, 6},
+        {P2 | L2 | MarkOnPath | MarkUsed, P1 | L1 | MarkFutile, 2 * kP},  // marks are not pieces
+        {0x400000, 0x300000, kP},  // four pawns over three: a count, not bits
+        {0x300000, 0, 3 * kP},
         {P2, P1 | L1, 0},  // b holds a lance that a lacks
-        {G1 | S1, G1, 2},
-        {0xFFFFF | uint64_t(18) << 20, 0, 2 * (18 + 20)},  // the fullest hand
+        {G1 | S1, G1, kP},
+        {0xFFFFF | uint64_t(18) << 20, 0, kP * (18 + 20)},  // the fullest hand
     };
     for (const auto& c : cases) EXPECT_EQ(handExcess(c.a, c.b), c.excess) << std::hex << c.a << " over " << c.b;
 }
