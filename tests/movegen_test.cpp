@@ -1,0 +1,587 @@
+// Move generation. First against the brute-force generator: on many
+// positions and along random legal playouts from them, the checks stored at
+// an attacker node and the evasions stored at a defender node are exactly the
+// legal ones, less the moves the generator leaves out on purpose (the table
+// is empty and the threshold out of reach, so every candidate that passes is
+// stored). Then the evaluators' numbers on small positions: estimates, order
+// keys, folding, table hits, the disproof estimate and the defence
+// comparison.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "movegen/movegen.h"
+#include "position/attacks.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "search/tt.h"
+#include "solver/state.h"
+#include "tests/brute_force.h"
+#include "tests/test_position.h"
+
+namespace {
+
+constexpr int kPlayoutsPerPosition = 8;
+constexpr int kPliesPerPlayout = 30;
+constexpr int kDefencesPerAttackerNode = 3;  // checks played from each attacker node to test the defender
+
+void clearTable() {
+    for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
+}
+
+// The node results and solver switches as the node searches set them before
+// generating, with a threshold that no estimate reaches.
+void prepareNode() {
+    global_pn = 32000;
+    g_pnbak = kInfinite;
+    g_dnbak = 0;
+    g_score = 0;
+    g_bstmv = 0;
+    score = -kInfinite;
+    eneed = 0;
+    gcap = 0;
+    droppawnmate = 0;
+    tumiagari = 1;
+    muda_piece = 0;
+    InHenbetsu = 0;
+    on_search = 0;
+}
+
+std::string moveText(Move m) {
+    static const char kinds[] = " PLNSGBR";
+    std::ostringstream o;
+    if (isDropFrom(moveFrom(m))) o << kinds[droppedKind(moveFrom(m))] << '*' << moveTo(m);
+    else o << moveFrom(m) << '-' << moveTo(m) << ((m & kPromoteBit) ? "+" : "");
+    return o.str();
+}
+
+std::string listText(const std::vector<Move>& moves) {
+    std::string s;
+    for (const Move m : moves) s.append(" ").append(moveText(m));
+    return s.empty() ? " (none)" : s;
+}
+
+// The moves stored in the node's slice of Tree.
+std::vector<Move> slice(int ply) {
+    std::vector<Move> moves;
+    for (int i = TrPnt[ply]; i < TrPnt[ply + 1]; i++) moves.push_back(entryMove(Tree[i]));
+    return moves;
+}
+
+struct Snapshot {
+    int16_t board[kSquares], color[kSquares];
+    int16_t pieces[2][kSquares];  // king, then the other pieces sorted
+    int16_t pieceCnt[2], gameCnt;
+    uint64_t hashkey, hashbd, hashbd2, capbit;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot() {
+    Snapshot s{};
+    std::memcpy(s.board, board, sizeof board);
+    std::memcpy(s.color, color, sizeof color);
+    for (int side = 0; side < 2; side++) {
+        s.pieces[side][0] = side == 1 || sougyoku ? PieceList[side][0] : int16_t(-1);
+        std::copy(PieceList[side] + 1, PieceList[side] + 1 + PieceCnt[side], s.pieces[side] + 1);
+        std::sort(s.pieces[side] + 1, s.pieces[side] + 1 + PieceCnt[side]);
+    }
+    std::memcpy(s.pieceCnt, PieceCnt, sizeof PieceCnt);
+    s.gameCnt = GameCnt;
+    s.hashkey = hashkey;
+    s.hashbd = hashbd;
+    s.hashbd2 = hashbd2;
+    s.capbit = capbit;
+    return s;
+}
+
+// Generates at the current ply from an offset slice start (so a generator
+// writing from Tree[0] shows up) and checks the position came back whole.
+std::vector<Move> generateHere(int side, const std::string& where) {
+    const int ply = GamePly;
+    TrPnt[ply] = int16_t(7 * ply);
+    prepareNode();
+    const Snapshot before = snapshot();
+    const uint64_t nodes = NodeCnt;
+    generateMoves(side, ply);
+    EXPECT_TRUE(snapshot() == before) << where << ": position not restored";
+    EXPECT_EQ(treeFull, 0) << where;
+    std::vector<Move> moves = slice(ply);
+    // With nothing in the table every accepted candidate is stored.
+    EXPECT_EQ(NodeCnt - nodes, moves.size()) << where << ": accepted and stored candidates differ";
+    for (int i = TrPnt[ply]; i < TrPnt[ply + 1]; i++) EXPECT_EQ(Tree[i].reply, 0) << where;
+    return moves;
+}
+
+void playMove(int side, Move m, TreeEntry& e, int16_t& ck, int16_t& cs) {
+    e = TreeEntry{};
+    e.from = uint8_t(moveFrom(m));
+    e.to = uint8_t(m & 0xFF);
+    doMove(side, e, ck, cs);
+}
+
+// Number of side-0 pieces attacking side 1's king, counted on the raw board.
+int checkersOnBoard() {
+    uint64_t map[kSquares];
+    bruteForceAttacks(0, map);
+    return int(map[kingSquareOnBoard(1)] & 0xFF);
+}
+
+// The legal moves of side 0 that attack side 1's king.
+std::vector<Move> bruteForceChecks() {
+    Move legal[kMaxLegalMoves];
+    const int n = bruteForceMoves(0, legal);
+    std::vector<Move> checks;
+    for (int i = 0; i < n; i++) {
+        TreeEntry e;
+        int16_t ck, cs;
+        playMove(0, legal[i], e, ck, cs);
+        if (checkersOnBoard() > 0) checks.push_back(legal[i]);
+        undoMove(0, e, ck, cs);
+    }
+    return checks;
+}
+
+bool contains(const std::vector<Move>& moves, Move m) { return std::find(moves.begin(), moves.end(), m) != moves.end(); }
+
+// Stored and expected as multisets; a message naming what is missing and what is extra.
+std::string compareMoves(std::vector<Move> stored, std::vector<Move> expected) {
+    std::sort(stored.begin(), stored.end());
+    std::sort(expected.begin(), expected.end());
+    std::vector<Move> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), stored.begin(), stored.end(), std::back_inserter(missing));
+    std::set_difference(stored.begin(), stored.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    if (missing.empty() && extra.empty()) return "";
+    return "missing" + listText(missing) + "; extra" + listText(extra);
+}
+
+// What the runs went through, so that the data keep covering every kind of node.
+struct Coverage {
+    int attackerNodes = 0, bothKings = 0, discovered = 0, promotions = 0;
+    int drops[8] = {};
+    int defenderNodes = 0, doubleChecks = 0, contactChecks = 0, lineDrops = 0, pinned = 0, defenderPromotions = 0;
+};
+
+// A check whose moved piece does not reach the king itself.
+bool isDiscovered(Move m) {
+    TreeEntry e;
+    int16_t ck, cs;
+    playMove(0, m, e, ck, cs);
+    const bool direct = pieceAttacks(moveTo(m), kingSquareOnBoard(1));
+    undoMove(0, e, ck, cs);
+    return !direct;
+}
+
+// Side 1 has a piece that may not leave its square without exposing its king.
+bool hasPinnedDefender() {
+    const int before = checkersOnBoard();
+    for (int sq = 0; sq < kSquares; sq++) {
+        if (color[sq] != 1 || board[sq] == KING) continue;
+        const int16_t k = board[sq];
+        board[sq] = EMPTY;
+        color[sq] = kNoSide;
+        const bool pinnedHere = checkersOnBoard() > before;
+        board[sq] = k;
+        color[sq] = 1;
+        if (pinnedHere) return true;
+    }
+    return false;
+}
+
+void checkAttackerNode(const std::string& where, Coverage& cov) {
+    const std::vector<Move> stored = generateHere(0, where);
+    const bool bothKings = kingSquareOnBoard(0) >= 0;
+    std::vector<Move> expected;
+    for (const Move m : bruteForceChecks()) {
+        const int f = moveFrom(m);
+        // A pawn, bishop or rook need not check unpromoted when its promoting
+        // twin is kept, except where the attacker's own king is on the board.
+        if (!bothKings && !isDropFrom(f) && !(m & kPromoteBit) && contains(stored, Move(m | kPromoteBit)) &&
+            (board[f] == PAWN || board[f] == BISHOP || board[f] == ROOK))
+            continue;
+        expected.push_back(m);
+    }
+    EXPECT_EQ(compareMoves(stored, expected), "") << where << ": attacker node";
+    cov.attackerNodes++;
+    cov.bothKings += bothKings;
+    for (const Move m : stored) {
+        if (isDropFrom(moveFrom(m))) cov.drops[droppedKind(moveFrom(m))]++;
+        cov.promotions += (m & kPromoteBit) != 0;
+        cov.discovered += isDiscovered(m);
+    }
+}
+
+void checkDefenderNode(const std::string& where, Coverage& cov) {
+    const std::vector<Move> stored = generateHere(1, where);
+    Move legal[kMaxLegalMoves];
+    const int n = bruteForceMoves(1, legal);
+    std::vector<Move> expected;
+    for (int i = 0; i < n; i++) {
+        const Move m = legal[i];
+        if (isDropFrom(moveFrom(m))) {
+            // One drop per interposition square: the first kind kept stops the others.
+            bool earlierKind = false;
+            for (const Move s : stored)
+                earlierKind |= isDropFrom(moveFrom(s)) && moveTo(s) == moveTo(m) && moveFrom(s) < moveFrom(m);
+            if (earlierKind) continue;
+        } else if (!(m & kPromoteBit) && contains(stored, Move(m | kPromoteBit))) {
+            continue;
+        }
+        expected.push_back(m);
+    }
+    EXPECT_EQ(compareMoves(stored, expected), "") << where << ": defender node";
+    cov.defenderNodes++;
+    const int checkers = checkersOnBoard();
+    cov.doubleChecks += checkers >= 2;
+    bool lineDrop = false, contact = checkers == 1;
+    for (const Move m : stored) {
+        lineDrop |= isDropFrom(moveFrom(m));
+        cov.defenderPromotions += (m & kPromoteBit) != 0;
+    }
+    for (int sq = 0; sq < kSquares; sq++)
+        if (color[sq] == 0 && sweep[board[sq]] && pieceAttacks(sq, kingSquareOnBoard(1))) contact = false;
+    cov.lineDrops += lineDrop;
+    cov.contactChecks += contact;
+    cov.pinned += hasPinnedDefender();
+}
+
+struct Played {
+    TreeEntry e;
+    int16_t ck, cs;
+};
+
+void crossCheckPlayout(const TestPosition& pos, std::mt19937& rng, Coverage& cov) {
+    setupSfen(pos.sfen);
+    std::vector<Played> path;
+    int side = 0;
+    std::string line = pos.id;
+    for (int ply = 0; ply < kPliesPerPlayout; ply++) {
+        const std::string where = line;
+        Move legal[kMaxLegalMoves];
+        const int n = bruteForceMoves(side, legal);
+        std::vector<Move> checks;
+        if (side == 0) {
+            checkAttackerNode(where, cov);
+            checks = bruteForceChecks();
+            for (int i = 0; i < kDefencesPerAttackerNode && !checks.empty(); i++) {
+                const Move c = checks[rng() % checks.size()];
+                Played p;
+                playMove(0, c, p.e, p.ck, p.cs);
+                checkDefenderNode(std::string(where).append(" ").append(moveText(c)), cov);
+                undoMove(0, p.e, p.ck, p.cs);
+            }
+        } else if (checkersOnBoard() > 0) {
+            checkDefenderNode(where, cov);
+        }
+        if (testing::Test::HasFailure() || n == 0) break;
+        // Half the attacker's moves are checks, so defender nodes come up along the line too.
+        const Move m = !checks.empty() && rng() % 2 ? checks[rng() % checks.size()] : legal[rng() % unsigned(n)];
+        Played p;
+        playMove(side, m, p.e, p.ck, p.cs);
+        path.push_back(p);
+        line.append(" ").append(moveText(m));
+        side ^= 1;
+    }
+    while (!path.empty()) {
+        side ^= 1;
+        undoMove(side, path.back().e, path.back().ck, path.back().cs);
+        path.pop_back();
+    }
+}
+
+}  // namespace
+
+TEST(MoveGeneration, StoresEveryLegalCheckAndEvasionExceptTheIntendedOmissions) {
+    clearTable();
+    symmetry = 0;
+    std::vector<TestPosition> positions = loadPositions("positions.tsv");
+    const std::vector<TestPosition> more = loadPositions("movegen_positions.tsv");
+    positions.insert(positions.end(), more.begin(), more.end());
+    ASSERT_GE(positions.size(), 40u);
+    std::mt19937 rng(20240917);
+    Coverage cov;
+    for (const TestPosition& pos : positions)
+        for (int i = 0; i < kPlayoutsPerPosition && !HasFailure(); i++) crossCheckPlayout(pos, rng, cov);
+    // The data must keep reaching every kind of node.
+    EXPECT_GT(cov.bothKings, 50);
+    EXPECT_GT(cov.discovered, 20);
+    EXPECT_GT(cov.promotions, 50);
+    for (int k = PAWN; k <= ROOK; k++) EXPECT_GT(cov.drops[k], 20) << "drops of kind " << k;
+    EXPECT_GT(cov.doubleChecks, 20);
+    EXPECT_GT(cov.contactChecks, 50);
+    EXPECT_GT(cov.lineDrops, 50);
+    EXPECT_GT(cov.pinned, 20);
+    EXPECT_GT(cov.defenderPromotions, 5);
+    std::printf("attacker nodes %d, defender nodes %d, both kings %d, discovered %d, promotions %d/%d, drops "
+                "%d %d %d %d %d %d %d, double %d, contact %d, line drops %d, pinned %d\n",
+                cov.attackerNodes, cov.defenderNodes, cov.bothKings, cov.discovered, cov.promotions,
+                cov.defenderPromotions, cov.drops[1], cov.drops[2], cov.drops[3], cov.drops[4], cov.drops[5],
+                cov.drops[6], cov.drops[7], cov.doubleChecks, cov.contactChecks, cov.lineDrops, cov.pinned);
+}
+
+TEST(MoveGeneration, RootSymmetryKeepsOneHalfOfTheBoard) {
+    // Golds on 6c and 4c, the king on 5a, a bishop in hand: a left-right symmetric root.
+    clearTable();
+    setupSfen("4k4/9/3G1G3/9/9/9/9/9/9 b B 1");
+    symmetry = 1;
+    const std::vector<Move> stored = generateHere(0, "symmetric root");
+    symmetry = 0;
+    std::vector<Move> expected;
+    for (const Move m : bruteForceChecks()) {
+        const int f = moveFrom(m), toCol = colOf(moveTo(m));
+        if (toCol <= 3 || (toCol == 4 && !isDropFrom(f) && colOf(f) <= 3)) continue;
+        expected.push_back(m);
+    }
+    EXPECT_EQ(compareMoves(stored, expected), "");
+    const Move kept[] = {Move(usiSquare("4c") << 8 | usiSquare("5b")), Move((kDropBase0 + BISHOP) << 8 | usiSquare("3c"))};
+    const Move left[] = {Move(usiSquare("6c") << 8 | usiSquare("5b")), Move((kDropBase0 + BISHOP) << 8 | usiSquare("7c"))};
+    for (const Move m : kept) EXPECT_TRUE(contains(stored, m)) << moveText(m);
+    for (const Move m : left) EXPECT_FALSE(contains(stored, m)) << moveText(m);
+}
+
+namespace {
+
+// A move in USI text on the unturned board ("2d4b+", "P*5c") for the side.
+Move usiMove(const char* text, int side) {
+    static const char kinds[] = "PLNSGBR";
+    if (text[1] == '*') return Move((dropBase(side) + 1 + int(std::strchr(kinds, text[0]) - kinds)) << 8 | usiSquare(text + 2));
+    return Move(usiSquare(text) << 8 | usiSquare(text + 2) | (text[4] == '+' ? kPromoteBit : 0));
+}
+
+// Sets up a position with black to move and plays the moves, black first.
+void setupLine(const char* sfen, const char* moves) {
+    setupSfen(sfen);
+    std::istringstream in(moves);
+    int side = 0;
+    for (std::string m; in >> m; side ^= 1) {
+        TreeEntry e;
+        int16_t ck, cs;
+        playMove(side, usiMove(m.c_str(), side), e, ck, cs);
+    }
+}
+
+// The entry of the move in the slice of the ply, null when it was not stored.
+const TreeEntry* storedEntry(int ply, Move m) {
+    for (int i = TrPnt[ply]; i < TrPnt[ply + 1]; i++)
+        if (entryMove(Tree[i]) == m) return &Tree[i];
+    return nullptr;
+}
+
+// Stores a table entry for the position after the side's move.
+void storeChild(int side, Move m, int16_t value, int16_t pn, int16_t dn, uint64_t marks = 0, Move reply = 0,
+                uint64_t hand = ~uint64_t(0)) {
+    TreeEntry e;
+    int16_t ck, cs;
+    playMove(side, m, e, ck, cs);
+    ttStore(side ^ 1, (hand == ~uint64_t(0) ? capbit : hand) | marks, value, pn, dn, reply);
+    undoMove(side, e, ck, cs);
+}
+
+// Generates the node at the current ply so the evaluators find their frame
+// (maps, kings, check analysis), then empties the slice and the node
+// results, so one evaluator call can be watched alone.
+void enterNode(int side) {
+    prepareNode();
+    TrPnt[GamePly] = 0;
+    generateMoves(side, GamePly);
+    TrPnt[GamePly + 1] = 0;
+    genCursor = &Tree[0];
+    genCount = 0;
+    prepareNode();
+}
+
+// A pawn, bishop or rook drop and the silver drop next to a bare king.
+constexpr const char* kBareKing = "4k4/9/9/9/9/9/9/9/9 b S 1";
+
+}  // namespace
+
+TEST(AttackerEvaluation, EstimatesAndOrderKeysOfChildrenNotInTheTable) {
+    struct Case {
+        const char* what;
+        const char* sfen;
+        const char* before;  // moves played first, black first
+        const char* move;
+        int16_t pn, order;
+    };
+    const Case cases[] = {
+        {"knight not next to the king, undefended: two escapes", "8k/8p/9/9/9/9/9/9/9 b N 1", "", "N*2c", 2, 0},
+        {"silver next to the king, protected, attacked by the king only: 2 + 1 - 1", "4k4/9/4P4/9/9/9/9/9/9 b S 1", "",
+         "S*5b", 2, 0},
+        {"silver next to the king, unprotected: its square is an escape, the king a defender", kBareKing, "", "S*5b", 4, 0},
+        {"rook from afar: four escapes and the interposition bonus; rook drops by distance",
+         "4k4/9/9/9/9/9/9/9/9 b R 1", "", "R*5e", 5, 4},
+        {"rook next to the king, unprotected: the bonus still counts", "4k4/9/9/9/9/9/9/9/9 b R 1", "", "R*5b", 5, 1},
+        {"lance drop by distance", "4k4/9/9/9/9/9/9/9/9 b L 1", "", "L*5e", 5, 4},
+        {"bishop drop by distance", "4k4/9/9/9/9/9/9/9/9 b B 1", "", "B*2d", 5, 3},
+        {"the square behind the king on the checking line is no escape", "9/4k4/9/9/9/9/9/9/9 b R 1", "", "R*5e", 7, 3},
+        {"double check: the escapes alone", "4k4/9/9/9/4N4/9/9/9/4L4 b - 1", "", "5e4c", 4, 0},
+        {"a defender pinned in front of its king does not defend", "4k4/4g4/9/9/9/9/9/9/4L4 b N 1", "", "N*4c", 4, 0},
+        {"the same defender unpinned", "4k4/4g4/9/9/9/9/9/9/9 b N 1", "", "N*4c", 5, 0},
+        {"a capture orders first", "4k4/4p4/4G4/9/9/9/9/9/9 b - 1", "", "5c5b", 2, -1},
+        {"the pawn just interposed, retaken by the bishop that checked, covered twice", "4k4/9/5G3/9/9/9/9/9/9 b B 1",
+         "B*2d P*4b", "2d4b+", 0, -3},
+        {"the pawn just interposed, taken by the bishop a discovered check uncovered", "4k4/9/9/7N1/8B/9/9/9/9 b - 1",
+         "2d3b+ P*4b", "1e4b+", 0, -2},
+        {"the pawn just interposed, guarded by the king and covered once: a plain capture",
+         "4k4/9/9/9/9/9/9/9/9 b B 1", "B*2d P*4b", "2d4b+", 5, -1},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        setupLine(c.sfen, c.before);
+        const Move m = usiMove(c.move, 0);
+        generateHere(0, c.what);
+        const TreeEntry* e = storedEntry(GamePly, m);
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(e->pn, c.pn) << c.what;
+        EXPECT_EQ(e->order, c.order) << c.what;
+        EXPECT_EQ(e->dn, 1) << c.what;
+        EXPECT_EQ(e->score, c.pn == 0 ? 0 : -kInfinite) << c.what;
+    }
+}
+
+TEST(AttackerEvaluation, AnEstimateReachingTheThresholdIsFoldedIntoTheNodeResults) {
+    // N*2c next to a king on 1a with two escapes: estimate 2.
+    const Move m = usiMove("N*2c", 0), other = usiMove("N*4c", 0);
+    struct Case {
+        int16_t globalPn, pnbak, dnbak;
+        uint16_t bstmv;
+        int stored;
+        int16_t pnbakAfter, dnbakAfter;
+        uint16_t bstmvAfter;
+    };
+    const Case cases[] = {
+        {2, kInfinite, 0, 0, 0, 2, 1, m},      // first fold of the node
+        {2, 1, 5, other, 0, 1, 6, other},      // a smaller pn was folded before
+        {2, 3, 5, other, 0, 2, 6, m},          // a larger one was
+        {2, 2, 5, other, 0, 2, 6, other},      // an equal one keeps its move
+        {2, 3, 32698, other, 0, 2, 32699, m},  // the dn sum saturates below infinity
+        {2, 3, kInfinite, other, 0, 2, 32699, m},
+        {3, kInfinite, 0, 0, 1, kInfinite, 0, 0},  // below the threshold: stored
+    };
+    for (const Case& c : cases) {
+        const std::string what = "threshold " + std::to_string(c.globalPn) + ", pnbak " + std::to_string(c.pnbak) +
+                                 ", dnbak " + std::to_string(c.dnbak);
+        clearTable();
+        setupSfen("8k/8p/9/9/9/9/9/9/9 b N 1");
+        enterNode(0);
+        global_pn = c.globalPn;
+        g_pnbak = c.pnbak;
+        g_dnbak = c.dnbak;
+        g_bstmv = c.bstmv;
+        const uint64_t nodes = NodeCnt;
+        EXPECT_EQ(tryAttackerMove(moveFrom(m), m & 0xFF), c.stored) << what;
+        EXPECT_EQ(genCount, c.stored) << what;
+        EXPECT_EQ(NodeCnt, nodes + 1) << what;
+        EXPECT_EQ(g_pnbak, c.pnbakAfter) << what;
+        EXPECT_EQ(g_dnbak, c.dnbakAfter) << what;
+        EXPECT_EQ(g_bstmv, c.bstmvAfter) << what;
+    }
+}
+
+TEST(AttackerEvaluation, AChildInTheTableIsStoredWithItsNumbersOrFolded) {
+    // S*5b next to a bare king; the child is given a table entry.
+    const Move m = usiMove("S*5b", 0), other = usiMove("S*4b", 0), reply = usiMove("5a5b", 1);
+    const int16_t mate7 = int16_t(mateScore(7, 0));
+    struct Case {
+        const char* what;
+        int16_t value, pn, dn;
+        uint64_t marks;
+        int16_t globalPn, pnbak, dnbak, gscore;
+        uint16_t bstmv;
+        int stored;
+        int16_t entryPn;  // when stored
+        int16_t pnbakAfter, dnbakAfter, gscoreAfter;
+        uint16_t bstmvAfter;
+        int16_t droppawnmateAfter;
+    };
+    const Case cases[] = {
+        {"a known mate in 7 sorts before everything", mate7, 0, kInfinite, 0, 10, kInfinite, 0, 0, 0, 1, 7 - 3000,
+         kInfinite, 0, 0, 0, 0},
+        {"below the threshold: the table's numbers", 33, 4, 6, 0, 10, kInfinite, 0, 0, 0, 1, 4, kInfinite, 0, 0, 0, 0},
+        {"a pawn-drop mark is passed on", 33, 4, 6, MarkDropPawn, 10, kInfinite, 0, 0, 0, 1, 4, kInfinite, 0, 0, 0, 1},
+        {"at the threshold: the first fold", 33, 10, 6, 0, 10, kInfinite, 0, 0, 0, 0, 0, 10, 6, 33, m, 0},
+        {"over it, after a better fold", 33, 12, 6, 0, 10, 5, 32695, 40, other, 0, 0, 5, kInfinite, 40, other, 0},
+        {"over it, after a worse fold", 33, 12, 6, 0, 10, 20, 3, 10, other, 0, 0, 12, 9, 33, m, 0},
+        {"a folded child still passes on its pawn-drop mark", 33, 12, 6, MarkDropPawn, 10, kInfinite, 0, 0, 0, 0, 0, 12,
+         6, 33, m, 1},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        setupSfen(kBareKing);
+        storeChild(0, m, c.value, c.pn, c.dn, c.marks, reply);
+        enterNode(0);
+        global_pn = c.globalPn;
+        g_pnbak = c.pnbak;
+        g_dnbak = c.dnbak;
+        g_score = c.gscore;
+        g_bstmv = c.bstmv;
+        EXPECT_EQ(tryAttackerMove(moveFrom(m), m & 0xFF), c.stored) << c.what;
+        EXPECT_EQ(genCount, c.stored) << c.what;
+        if (c.stored) {
+            EXPECT_EQ(Tree[0].pn, c.entryPn) << c.what;
+            EXPECT_EQ(Tree[0].dn, c.dn) << c.what;
+            EXPECT_EQ(Tree[0].score, c.value) << c.what;
+            EXPECT_EQ(Tree[0].order, 0) << c.what;
+        }
+        EXPECT_EQ(Tree[0].reply, reply) << c.what;
+        EXPECT_EQ(g_pnbak, c.pnbakAfter) << c.what;
+        EXPECT_EQ(g_dnbak, c.dnbakAfter) << c.what;
+        EXPECT_EQ(g_score, c.gscoreAfter) << c.what;
+        EXPECT_EQ(g_bstmv, c.bstmvAfter) << c.what;
+        EXPECT_EQ(droppawnmate, c.droppawnmateAfter) << c.what;
+    }
+}
+
+TEST(AttackerEvaluation, IllegalMovesAndNonChecksAreRejectedBeforeTheyCount) {
+    // Both kings: the silver on 5h is pinned against the attacker's king by the rook on 5e.
+    const char* sfen = "4k4/9/9/9/4r4/9/9/4S4/4K4 b G 1";
+    struct Case {
+        const char* what;
+        const char* move;
+        int stored;
+        int16_t droppawnblackAfter;
+        uint64_t counted;
+    };
+    const Case cases[] = {
+        {"leaves the attacker's own king attacked", "5h4g", 0, 1, 0},
+        {"legal, but no check", "G*9i", 0, 0, 0},
+        {"a legal check", "G*5b", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        setupSfen(sfen);
+        enterNode(0);
+        droppawnblack = 1;
+        const uint64_t nodes = NodeCnt;
+        const Move m = usiMove(c.move, 0);
+        EXPECT_EQ(tryAttackerMove(moveFrom(m), m & 0xFF), c.stored) << c.what;
+        EXPECT_EQ(genCount, c.stored) << c.what;
+        EXPECT_EQ(droppawnblack, c.droppawnblackAfter) << c.what;
+        EXPECT_EQ(NodeCnt - nodes, c.counted) << c.what;
+    }
+}
+
+TEST(MoveGeneration, EvaluatorsStopAtTheEndOfTree) {
+    clearTable();
+    const auto expectFull = [](int r, const char* what) {
+        EXPECT_EQ(r, 0) << what;
+        EXPECT_EQ(treeFull, 1) << what;
+        EXPECT_EQ(genCursor, Tree + kTreeSize) << what;
+    };
+    setupSfen(kBareKing);
+    enterNode(0);
+    genCursor = Tree + kTreeSize;
+    treeFull = 0;
+    const Move check = usiMove("S*5b", 0);
+    expectFull(tryAttackerMove(moveFrom(check), check & 0xFF), "attacker");
+    setupLine("4k4/9/9/9/9/9/9/9/9 b R 1", "R*5e");
+    enterNode(1);
+    genCursor = Tree + kTreeSize;
+    treeFull = 0;
+    const Move evasion = usiMove("5a4a", 1);
+    expectFull(tryDefenderMove(moveFrom(evasion), evasion & 0xFF), "defender");
+}
