@@ -106,14 +106,19 @@ std::vector<Move> generateHere(int side, const std::string& where) {
     TrPnt[ply] = int16_t(7 * ply);
     prepareNode();
     const Snapshot before = snapshot();
-    const uint64_t nodes = NodeCnt;
     generateMoves(side, ply);
     EXPECT_TRUE(snapshot() == before) << where << ": position not restored";
     EXPECT_EQ(treeFull, 0) << where;
-    std::vector<Move> moves = slice(ply);
-    // With nothing in the table every accepted candidate is stored.
+    return slice(ply);
+}
+
+// As generateHere with nothing in the table, where every accepted candidate
+// is stored and none has a table reply.
+std::vector<Move> generateUnknown(int side, const std::string& where) {
+    const uint64_t nodes = NodeCnt;
+    std::vector<Move> moves = generateHere(side, where);
     EXPECT_EQ(NodeCnt - nodes, moves.size()) << where << ": accepted and stored candidates differ";
-    for (int i = TrPnt[ply]; i < TrPnt[ply + 1]; i++) EXPECT_EQ(Tree[i].reply, 0) << where;
+    for (int i = TrPnt[GamePly]; i < TrPnt[GamePly + 1]; i++) EXPECT_EQ(Tree[i].reply, 0) << where;
     return moves;
 }
 
@@ -193,7 +198,7 @@ bool hasPinnedDefender() {
 }
 
 void checkAttackerNode(const std::string& where, Coverage& cov) {
-    const std::vector<Move> stored = generateHere(0, where);
+    const std::vector<Move> stored = generateUnknown(0, where);
     const bool bothKings = kingSquareOnBoard(0) >= 0;
     std::vector<Move> expected;
     for (const Move m : bruteForceChecks()) {
@@ -216,7 +221,7 @@ void checkAttackerNode(const std::string& where, Coverage& cov) {
 }
 
 void checkDefenderNode(const std::string& where, Coverage& cov) {
-    const std::vector<Move> stored = generateHere(1, where);
+    const std::vector<Move> stored = generateUnknown(1, where);
     Move legal[kMaxLegalMoves];
     const int n = bruteForceMoves(1, legal);
     std::vector<Move> expected;
@@ -316,11 +321,6 @@ TEST(MoveGeneration, StoresEveryLegalCheckAndEvasionExceptTheIntendedOmissions) 
     EXPECT_GT(cov.lineDrops, 50);
     EXPECT_GT(cov.pinned, 20);
     EXPECT_GT(cov.defenderPromotions, 5);
-    std::printf("attacker nodes %d, defender nodes %d, both kings %d, discovered %d, promotions %d/%d, drops "
-                "%d %d %d %d %d %d %d, double %d, contact %d, line drops %d, pinned %d\n",
-                cov.attackerNodes, cov.defenderNodes, cov.bothKings, cov.discovered, cov.promotions,
-                cov.defenderPromotions, cov.drops[1], cov.drops[2], cov.drops[3], cov.drops[4], cov.drops[5],
-                cov.drops[6], cov.drops[7], cov.doubleChecks, cov.contactChecks, cov.lineDrops, cov.pinned);
 }
 
 TEST(MoveGeneration, RootSymmetryKeepsOneHalfOfTheBoard) {
@@ -328,7 +328,7 @@ TEST(MoveGeneration, RootSymmetryKeepsOneHalfOfTheBoard) {
     clearTable();
     setupSfen("4k4/9/3G1G3/9/9/9/9/9/9 b B 1");
     symmetry = 1;
-    const std::vector<Move> stored = generateHere(0, "symmetric root");
+    const std::vector<Move> stored = generateUnknown(0, "symmetric root");
     symmetry = 0;
     std::vector<Move> expected;
     for (const Move m : bruteForceChecks()) {
@@ -433,7 +433,7 @@ TEST(AttackerEvaluation, EstimatesAndOrderKeysOfChildrenNotInTheTable) {
         clearTable();
         setupLine(c.sfen, c.before);
         const Move m = usiMove(c.move, 0);
-        generateHere(0, c.what);
+        generateUnknown(0, c.what);
         const TreeEntry* e = storedEntry(GamePly, m);
         ASSERT_NE(e, nullptr) << c.what;
         EXPECT_EQ(e->pn, c.pn) << c.what;
@@ -584,4 +584,248 @@ TEST(MoveGeneration, EvaluatorsStopAtTheEndOfTree) {
     treeFull = 0;
     const Move evasion = usiMove("5a4a", 1);
     expectFull(tryDefenderMove(moveFrom(evasion), evasion & 0xFF), "defender");
+}
+
+namespace {
+
+// A rook checks from 5e a king on 5a; the defender holds a pawn and a gold.
+// Variants add a defender gold guarding 5b and 5c, or an attacker silver
+// covering 5b a second time.
+constexpr const char* kRookCheck = "4k4/9/9/9/9/9/9/9/9 b Rgp 1";
+constexpr const char* kRookCheckGold = "4k4/3g5/9/9/9/9/9/9/9 b Rgp 1";
+constexpr const char* kRookCheckSilver = "4k4/9/5S3/9/9/9/9/9/9 b Rgp 1";
+
+struct TableChild {
+    bool present = false;
+    int16_t value = 0, pn = 0, dn = 0;
+    uint64_t marks = 0;
+};
+
+}  // namespace
+
+TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
+    const TableChild none, open{true, 9, 5, 3, 0}, onPath{true, 9, 5, 3, MarkOnPath};
+    struct Case {
+        const char* what;
+        const char* sfen;
+        const char* move;
+        TableChild child;
+        int16_t pn, dn, order;  // dn -1: not checked here
+    };
+    const Case cases[] = {
+        {"a king move", kRookCheck, "5a4a", none, 1, -1, 0},
+        {"a drop no defender guards: free, ordered by distance", kRookCheck, "P*5d", none, 0, -1, 3},
+        {"a nearer unguarded drop", kRookCheck, "P*5c", none, 0, -1, 2},
+        {"a drop the king guards, covered once", kRookCheck, "P*5b", none, 2, -1, 0},
+        {"a drop the king guards, covered twice", kRookCheckSilver, "P*5b", none, 0, -1, 1},
+        {"a drop a gold guards", kRookCheckGold, "P*5c", none, 2, -1, 0},
+        {"an interposing gold", kRookCheckGold, "6b5c", none, 1, -1, 0},
+        {"a king move in the table", kRookCheck, "5a4a", open, 5, 3, 0},
+        {"a guarded drop in the table: one more", kRookCheckGold, "P*5c", open, 6, 3, 0},
+        {"an unguarded drop in the table: still free", kRookCheckGold, "P*5d", open, 0, 3, 3},
+        {"a child on the current path: not disprovable here", kRookCheckGold, "P*5d", onPath, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        setupLine(c.sfen, "R*5e");
+        const Move m = usiMove(c.move, 1), reply = usiMove("5e5d", 0);
+        if (c.child.present) storeChild(1, m, c.child.value, c.child.pn, c.child.dn, c.child.marks, reply);
+        generateHere(1, c.what);
+        const TreeEntry* e = storedEntry(GamePly, m);
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(e->pn, c.pn) << c.what;
+        if (c.dn >= 0) {
+            EXPECT_EQ(e->dn, c.dn) << c.what;
+        }
+        EXPECT_EQ(e->order, c.order) << c.what;
+        EXPECT_EQ(e->reply, c.child.present ? reply : 0) << c.what;
+        EXPECT_EQ(e->score, c.child.present ? c.child.value : 0) << c.what;
+    }
+}
+
+TEST(DefenderEvaluation, EneedSumsTheStoredProofNumbersAndStopsTheDropsWhenFull) {
+    clearTable();
+    setupLine(kRookCheck, "R*5e");
+    generateUnknown(1, "sum");
+    int sum = 0;
+    for (int i = TrPnt[GamePly]; i < TrPnt[GamePly + 1]; i++) sum += Tree[i].pn;
+    EXPECT_EQ(eneed, sum);
+    EXPECT_EQ(tumiagari, 0);
+
+    // Nothing is stored once the node cannot be proved, and each square's
+    // drops stop at the first kind: four king moves and three squares.
+    prepareNode();
+    eneed = kInfinite;
+    const uint64_t nodes = NodeCnt;
+    generateMoves(1, GamePly);
+    EXPECT_EQ(TrPnt[GamePly + 1], TrPnt[GamePly]);
+    EXPECT_EQ(NodeCnt - nodes, 4u + 3u);
+}
+
+TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
+    // The attacker keeps a gold and a silver after R*5e; each mated child is
+    // proved with one of them.
+    const char* sfen = "4k4/9/9/9/9/9/9/9/9 b RGSp 1";
+    const uint64_t gold = capture[GOLD] & 0x1000, silver = capture[SILVER] & 0x100;
+    const Move reply = usiMove("5e5d", 0);
+    const int16_t v = int16_t(mateScore(3, 0));
+
+    // Every evasion mated at equal value: the slice stays empty, the hands
+    // unite, and the tie goes to the lowest king square (6b).
+    clearTable();
+    setupLine(sfen, "R*5e");
+    Move legal[kMaxLegalMoves];
+    const int n = bruteForceMoves(1, legal);
+    for (int i = 0; i < n; i++) storeChild(1, legal[i], v, 0, kInfinite, 0, reply, i % 2 ? gold : silver);
+    std::vector<Move> stored = generateHere(1, "all mated");
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(gcap, gold | silver);
+    EXPECT_EQ(g_bstmv, usiMove("5a6b", 1));
+    EXPECT_EQ(score, v - kPieceScore);  // one piece more in hand than the proof needs
+    EXPECT_EQ(eneed, 0);
+
+    // A longer mate wins over the tie-break.
+    clearTable();
+    for (int i = 0; i < n; i++) {
+        const bool longer = legal[i] == usiMove("P*5d", 1);
+        storeChild(1, legal[i], int16_t(longer ? v + 2 * kPlyScore : v), 0, kInfinite, 0, reply, gold);
+    }
+    generateHere(1, "one longer");
+    EXPECT_EQ(g_bstmv, usiMove("P*5d", 1));
+    EXPECT_EQ(score, v + 2 * kPlyScore - kPieceScore);
+
+    // A mated pawn drop lets the gold try the same square.
+    clearTable();
+    setupLine(kRookCheck, "R*5e");
+    storeChild(1, usiMove("P*5c", 1), v, 0, kInfinite, 0, reply, 0);
+    stored = generateHere(1, "pawn drop mated");
+    EXPECT_FALSE(contains(stored, usiMove("P*5c", 1)));
+    EXPECT_TRUE(contains(stored, usiMove("G*5c", 1)));
+    EXPECT_TRUE(contains(stored, usiMove("P*5d", 1)));
+    EXPECT_FALSE(contains(stored, usiMove("G*5d", 1)));
+}
+
+TEST(DefenderEvaluation, OnTheRecordedLineAMatedDefenceIsSearchedAgainDuringRefinement) {
+    clearTable();
+    setupLine(kRookCheck, "R*5e");
+    const Move m = usiMove("5a4a", 1), reply = usiMove("5e5d", 0);
+    storeChild(1, m, int16_t(mateScore(3, 0)), 0, kInfinite, 0, reply);
+    TreeEntry e;
+    int16_t ck, cs;
+    playMove(1, m, e, ck, cs);
+    const uint64_t childPath = hashbd2;
+    undoMove(1, e, ck, cs);
+    PrHash[GameCnt + 2] = childPath;  // the child's index: its GameCnt + 1
+    enterNode(1);
+    InHenbetsu = 1;
+    on_search = 1;
+    MaxSearchDepth = kNoDepthLimit;
+    EXPECT_EQ(tryDefenderMove(moveFrom(m), m & 0xFF), 1);
+    InHenbetsu = 0;
+    on_search = 0;
+    PrHash[GameCnt + 2] = 0;
+    EXPECT_EQ(Tree[0].pn, 1);
+    EXPECT_EQ(Tree[0].dn, 1);
+    EXPECT_EQ(Tree[0].score, 0);
+    EXPECT_EQ(Tree[0].reply, reply);
+    EXPECT_EQ(eneed, 1);
+}
+
+TEST(DefenderEvaluation, DisproofEstimateCountsTheKingsRoomAndTheAttackersChecks) {
+    // The gold checks from 5f and the king takes it; what is left around the
+    // king on 5f (or 5b) decides: floor(checks / 2) - free squares + 9.
+    struct Case {
+        const char* what;
+        const char* sfen;
+        const char* check;
+        const char* evasion;
+        int16_t globalPn, dn;
+    };
+    const Case cases[] = {
+        {"eight free squares, nothing near, an empty hand: 0 - 8 + 9", "9/9/9/9/4k4/9/4G4/9/9 b - 1", "5g5f", "5e5f",
+         32000, 1},
+        {"a gold in hand checks from six empty squares", "9/9/9/9/4k4/9/4G4/9/9 b G 1", "5g5f", "5e5f", 32000, 4},
+        {"a bishop in hand from the four diagonals", "9/9/9/9/4k4/9/4G4/9/9 b B 1", "5g5f", "5e5f", 32000, 3},
+        {"a rook in hand from the four files and ranks", "9/9/9/9/4k4/9/4G4/9/9 b R 1", "5g5f", "5e5f", 32000, 3},
+        {"a gold and a silver together", "9/9/9/9/4k4/9/4G4/9/9 b GS 1", "5g5f", "5e5f", 32000, 5},
+        {"a rook covering the rank below: three squares taken, one check", "9/9/9/9/4k4/9/R3G4/9/9 b - 1", "5g5f",
+         "5e5f", 32000, 4},
+        {"in the promotion zone a bishop checks after promoting", "4k4/9/4G4/9/2B6/9/9/9/9 b - 1", "5c5b", "5a5b",
+         32000, 4},
+        {"once the sum reaches the threshold no estimate is made", "9/9/9/9/4k4/9/4G4/9/9 b G 1", "5g5f", "5e5f", 1, 1},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        setupLine(c.sfen, c.check);
+        TrPnt[GamePly] = 0;
+        prepareNode();
+        global_pn = c.globalPn;
+        generateMoves(1, GamePly);
+        const TreeEntry* e = storedEntry(GamePly, usiMove(c.evasion, 1));
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(e->dn, c.dn) << c.what;
+    }
+}
+
+TEST(DefenderEvaluation, LongerDefenceAndTieBreaks) {
+    // After R*5e: a defender silver on 6d can take the rook, the king can
+    // take an attacker pawn on 4b, and the defender holds pawns and a gold.
+    clearTable();
+    setupLine("4k4/5P3/9/3s5/9/9/9/9/9 b Rg2p 1", "R*5e");
+    const auto entry = [](const char* text, int16_t value) {
+        const Move m = usiMove(text, 1);
+        TreeEntry e{};
+        e.from = uint8_t(moveFrom(m));
+        e.to = uint8_t(m & 0xFF);
+        e.score = value;
+        return e;
+    };
+    struct Pref {
+        const char* e;
+        const char* a;
+        int expected;
+    };
+    const Pref prefs[] = {
+        {"6d5e", "5a4b", 1},   // taking the checker beats another capture
+        {"5a4b", "6d5e", 0},
+        {"5a6a", "5a4b", 0},   // a capture beats a non-capture
+        {"P*5c", "6d5e", 0},
+        {"5a4b", "5a4a", 1},   // a capture elsewhere has no rank of its own: lower square
+        {"5a4b", "5a6b", 0},
+        {"5a6b", "5a6a", 1},   // board moves: the lower to-square
+        {"5a6a", "5a6b", 0},
+        {"6d5e+", "6d5e", 1},  // same square: the promotion
+        {"6d5e", "6d5e+", 0},
+        {"5a6a", "P*5c", 1},   // a board move beats a drop
+        {"P*5c", "5a6a", 0},
+        {"P*5c", "P*5d", 1},   // drops: nearer the king
+        {"P*5d", "P*5c", 0},
+        {"P*5c", "G*5c", 1},   // then the cheaper kind
+        {"G*5c", "P*5c", 0},
+    };
+    for (const Pref& p : prefs)
+        EXPECT_EQ(defencePreferred(entry(p.e, 0), usiMove(p.a, 1)), p.expected) << p.e << " against " << p.a;
+
+    struct Longer {
+        const char* e;
+        int16_t value;
+        const char* a;  // nullptr: no best move yet
+        int16_t bestValue;
+        uint64_t hand;
+        int expected;
+    };
+    const Longer longer[] = {
+        {"P*5c", 40, nullptr, 0, MarkFutile, 0},  // a futile proof never makes an interposition the longest
+        {"P*5c", 90, "5a6a", 40, MarkFutile, 0},
+        {"5a6a", 40, nullptr, 0, MarkFutile, 1},  // a king move may be
+        {"6d5e", 40, nullptr, 0, MarkFutile, 1},  // and so may a capture
+        {"P*5c", 40, nullptr, 0, 0, 1},
+        {"5a6a", 60, "6d5e", 40, 0, 1},           // the longer one
+        {"6d5e", 40, "5a6a", 60, 0, 0},
+        {"6d5e", 40, "5a4b", 40, 0, 1},           // equal: the tie-break
+        {"5a4b", 40, "6d5e", 40, 0, 0},
+    };
+    for (const Longer& l : longer)
+        EXPECT_EQ(isLongerDefence(entry(l.e, l.value), l.a ? usiMove(l.a, 1) : 0, l.bestValue, l.hand), l.expected)
+            << l.e << " (" << l.value << ") against " << (l.a ? l.a : "none") << " (" << l.bestValue << ")";
 }
