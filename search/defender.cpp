@@ -262,6 +262,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
         ttStore(1, capbit, int16_t(d), 1, 1, 0);
         return int16_t(d + 1);
     }
+    dn = dnOut;
     uint64_t stored;
     int value, result;
     if (pn == 0) {
