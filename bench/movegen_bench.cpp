@@ -1,0 +1,107 @@
+// generateMoves at an attacker node and at a defender node of a middle-game
+// position.
+//
+// The position (gm3-001 of tests/data/positions.tsv, white to move, so it is
+// turned) has 34 pieces on the board and three in each hand; its attacker
+// node stores 12 checks. The defender node is the one after the check with the
+// most stored evasions (a rook dropped at a distance, with interpositions).
+// The table is empty and the threshold out of reach, as at a node met for the
+// first time, so every candidate costs a light make/unmake, a look-up that
+// misses and an estimate.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "movegen/movegen.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "search/tt.h"
+#include "solver/state.h"
+#include "usi/position_command.h"
+
+namespace {
+
+constexpr const char* kPositionId = "gm3-001";
+
+// Sets up the row kPositionId of positions.tsv at the root; false if it is missing.
+bool setupMiddleGame() {
+    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/positions.tsv");
+    const std::string prefix = std::string(kPositionId) + "\t";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string sfen = line.substr(prefix.size(), line.find('\t', prefix.size()) - prefix.size());
+        positionCommand(("position sfen " + sfen).c_str());
+        setupPosition();
+        GameCnt = 0;
+        GamePly = 1;
+        TrPnt[1] = 0;
+        return true;
+    }
+    return false;
+}
+
+// The node results as a node search sets them before generating.
+void prepareNode() {
+    global_pn = 32000;
+    g_pnbak = kInfinite;
+    g_dnbak = 0;
+    g_score = 0;
+    g_bstmv = 0;
+    score = -kInfinite;
+    eneed = 0;
+    gcap = 0;
+    droppawnmate = 0;
+    tumiagari = 1;
+    muda_piece = 0;
+}
+
+// Generates at the node of the current ply in every iteration; reports the
+// moves stored and the candidates accepted per call.
+void generateLoop(benchmark::State& state, int side) {
+    const int ply = GamePly;
+    const uint64_t nodes = NodeCnt;
+    for (auto _ : state) {
+        prepareNode();
+        generateMoves(side, ply);
+        benchmark::DoNotOptimize(TrPnt[ply + 1]);
+    }
+    state.counters["stored"] = double(TrPnt[ply + 1] - TrPnt[ply]);
+    state.counters["accepted"] = double(NodeCnt - nodes) / double(state.iterations());
+}
+
+void BM_GenerateChecks(benchmark::State& state) {
+    if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
+    generateLoop(state, 0);
+}
+
+void BM_GenerateEvasions(benchmark::State& state) {
+    if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
+    prepareNode();
+    generateMoves(0, 1);
+    const int checks = TrPnt[2];
+    if (checks == 0) return state.SkipWithError("the position has no check");
+    TreeEntry best{};
+    int most = -1;
+    for (int i = 0; i < checks; i++) {
+        const TreeEntry e = Tree[i];
+        int16_t ck, cs;
+        doMove(0, e, ck, cs);
+        prepareNode();
+        generateMoves(1, 2);
+        if (TrPnt[3] - TrPnt[2] > most) {
+            most = TrPnt[3] - TrPnt[2];
+            best = e;
+        }
+        undoMove(0, e, ck, cs);
+    }
+    int16_t ck, cs;
+    doMove(0, best, ck, cs);
+    generateLoop(state, 1);
+    undoMove(0, best, ck, cs);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GenerateChecks);
+BENCHMARK(BM_GenerateEvasions);
