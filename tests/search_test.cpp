@@ -1,0 +1,489 @@
+// The node searches driven from the root as the solve entry drives them, with a
+// threshold growing pass by pass: proofs and their lines in the table, proof
+// hands and mate scores, disproofs, stops, the depth cut and the threshold
+// shares of a defender node's evasions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture_stdout.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "solver/state.h"
+#include "test_position.h"
+#include "usi/report.h"
+
+namespace {
+
+constexpr int16_t kThresholdCap = 32699;
+constexpr int kMaxPasses = 300;
+
+void clearTable() {
+    for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
+}
+
+// Table entries, in both arrays, whose hand word carries every bit of `bits`.
+int countEntries(uint64_t bits) {
+    int n = 0;
+    for (const TtEntry* t : ttable)
+        for (uint64_t i = 0; i < ttblsize + uint64_t(rehash); i++)
+            if ((t[i].handWord & bits) == bits) n++;
+    return n;
+}
+
+// Readies the set-up position for a root search, as the solve entry does.
+void prepareRoot(const std::string& sfen) {
+    setupSfen(sfen);
+    MaxSearchDepth = 0;  // initProblem then sets no limit and switches the depth limit off
+    initProblem();
+    TrPnt[1] = 0;
+    flag.stop = 0;
+    InHenbetsu = 0;
+    muda_piece = 0;
+    global_domi = 1;
+    global_mode = 1;
+    symmetry = 0;
+}
+
+struct RootResult {
+    int16_t pn, dn, result;
+    uint64_t hand;
+    int passes;
+};
+
+// Searches the root with the solve entry's growing threshold until it is
+// proved, disproved, stopped or capped.
+RootResult searchRoot() {
+    RootResult r{};
+    int16_t th = 1;
+    for (r.passes = 1;; r.passes++) {
+        r.result = searchAttacker(th, r.pn, r.dn, r.hand);
+        if (r.pn == 0 || (r.pn >= kInfinite && r.dn == 0) || flag.stop != 0) break;
+        if (r.passes == kMaxPasses || th >= kThresholdCap || r.pn >= kThresholdCap) break;
+        const int next = r.pn + 1 + (r.pn > 50 ? (r.pn - 50) / 10 : 0);
+        th = int16_t(next < kThresholdCap ? next : kThresholdCap);
+    }
+    return r;
+}
+
+TreeEntry entryOf(Move m) {
+    TreeEntry e{};
+    e.from = uint8_t(moveFrom(m));
+    e.to = uint8_t(m & 0xFF);
+    return e;
+}
+
+Move boardMove(const char* from, const char* to, bool promote = false) {
+    return Move(usiSquare(from) << 8 | usiSquare(to) | (promote ? kPromoteBit : 0));
+}
+Move dropMove(int side, int kind, const char* to) { return Move((dropBase(side) + kind) << 8 | usiSquare(to)); }
+
+struct Line {
+    int plies;
+    int piecesLeft;  // in the attacker's hand at the end of the line
+};
+
+// Follows the table's best moves from the root while the positions are
+// proved, then takes the moves back.
+Line provedLine() {
+    static TreeEntry moves[kPathSize];
+    static int16_t capturedKind[kPathSize], capturedSide[kPathSize];
+    Line line{0, 0};
+    for (int side = 0; line.plies < 200; side ^= 1) {
+        uint64_t hand;
+        int16_t value, pn, dn;
+        if (!ttLookup(side, hand, value, pn, dn) || pn != 0 || PV == 0) break;
+        moves[line.plies] = entryOf(PV);
+        doMove(side, moves[line.plies], capturedKind[line.plies], capturedSide[line.plies]);
+        line.plies++;
+    }
+    line.piecesLeft = handPieces(0);
+    for (int i = line.plies - 1; i >= 0; i--) undoMove(i & 1, moves[i], capturedKind[i], capturedSide[i]);
+    return line;
+}
+
+// The table's answer for the position after the given moves, made by the
+// sides in turn from `side`, the side to move now.
+struct Answer {
+    int found;
+    int16_t pn, dn;
+    Move move;
+};
+Answer answerAfter(int side, const std::vector<Move>& line) {
+    std::vector<TreeEntry> moves;
+    std::vector<int16_t> capturedKind(line.size()), capturedSide(line.size());
+    for (Move m : line) moves.push_back(entryOf(m));
+    for (size_t i = 0; i < moves.size(); i++) doMove(side ^ int(i & 1), moves[i], capturedKind[i], capturedSide[i]);
+    uint64_t hand;
+    int16_t value;
+    Answer a{};
+    a.found = ttLookup(side ^ int(line.size() & 1), hand, value, a.pn, a.dn);
+    a.move = a.found ? PV : 0;
+    for (size_t i = moves.size(); i-- > 0;) undoMove(side ^ int(i & 1), moves[i], capturedKind[i], capturedSide[i]);
+    return a;
+}
+
+// The proof hand asks for no piece the attacker does not hold.
+bool withinHand(uint64_t proofHand, uint64_t hand) {
+    return (proofHand & ~hand & kUnaryMask) == 0 && (proofHand & kPawnField) <= (hand & kPawnField);
+}
+
+uint64_t fixedClock() { return 1000; }
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ttable[0] && ttable[1]);
+        savedClock = searchClockMs;
+        searchClockMs = fixedClock;  // a clock that stands still: no info line falls due
+        reportProgress(0);
+        reportProgress(1);
+        my_tsumeLimitTime = 0;
+        isStopReceivedVandrel = 0;
+        flag = FlagRecord{};
+        rehash = 100;
+        clearTable();
+    }
+    void TearDown() override {
+        searchClockMs = savedClock;
+        isStopReceivedVandrel = 0;
+        my_tsumeLimitTime = 0;
+        flag = FlagRecord{};
+        MaxSearchDepth = 0;
+        muda_piece = 0;
+    }
+
+    // Solves the problem and checks what every search must leave: no
+    // position marked on the path, and for a proof a line of the expected
+    // length in the table whose mate score is the result.
+    RootResult solve(const std::string& sfen, int expectedPlies) {
+        prepareRoot(sfen);
+        const uint64_t rootHand = capbit;
+        const RootResult r = searchRoot();
+        EXPECT_EQ(countEntries(MarkOnPath), 0);
+        if (expectedPlies > 0) {
+            EXPECT_EQ(r.pn, 0);
+            EXPECT_EQ(r.dn, kInfinite);
+            const Line line = provedLine();
+            EXPECT_EQ(line.plies, expectedPlies);
+            EXPECT_EQ(r.result, mateScore(line.plies, line.piecesLeft));
+            EXPECT_TRUE(withinHand(r.hand, rootHand)) << std::hex << r.hand << " " << rootHand;
+        } else {
+            EXPECT_NE(r.pn, 0);
+        }
+        return r;
+    }
+
+    uint64_t (*savedClock)();
+};
+
+struct MateRow {
+    std::string id, sfen;
+    int plies;
+};
+
+std::vector<MateRow> loadMates() {
+    std::vector<MateRow> rows;
+    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/search_mates.tsv");
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), std::stoi(line.substr(b + 1))});
+    }
+    return rows;
+}
+
+// Mates of 3, 5 and 11 plies from the problem collection, chosen among those
+// whose first proof already has the collection's length (in others a futile
+// interposition that the collection counts makes the line shorter here).
+TEST_F(SearchTest, CollectionMatesHaveTheirLength) {
+    const std::vector<MateRow> rows = loadMates();
+    ASSERT_GE(rows.size(), 10u);
+    for (const MateRow& row : rows) {
+        SCOPED_TRACE(row.id);
+        clearTable();
+        solve(row.sfen, row.plies);
+    }
+}
+
+struct Problem {
+    const char* name;
+    const char* sfen;
+    int plies;  // length of the mate; 0 when there is none
+};
+
+const Problem kProblems[] = {
+    {"MateInOneByDrop", "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", 1},
+    // R9i-1i: every interposition on the 1-file is captured with mate, so the
+    // mate counts one ply (three with an interposition).
+    {"FutileInterpositions", "7lk/9/7G1/9/9/9/9/9/R8 b r2b3g4s4n3l18p 1", 1},
+    // L*1b mates; P*1b would too, but a pawn drop may not mate (below).
+    {"MateByLanceDrop", "7nk/9/8G/9/9/9/9/9/9 b L2r2b3g4s3n3l18p 1", 1},
+    // Both kings. 5h5g discovers the bishop's check; P*5h would mate the
+    // attacker's king (the bishop is pinned), so that defence is lost, and
+    // the only other one, 1i4i+, is answered by 2g4i with mate.
+    {"DefenderPawnDropWouldMate", "9/9/9/9/9/9/3k3+B1/2N1PP3/2GNKB2r b 16p 1", 3},
+    // A knight may not be dropped on 5h either.
+    {"DefenderKnightCannotReplacePawn", "9/9/9/9/9/9/3k3+B1/2N1PP3/2GNKB2r b n16p 1", 3},
+};
+
+TEST_F(SearchTest, ProofsAndDisproofs) {
+    for (const Problem& p : kProblems) {
+        SCOPED_TRACE(p.name);
+        clearTable();
+        solve(p.sfen, p.plies);
+    }
+}
+
+TEST_F(SearchTest, PawnDropMateIsDisprovedThroughTheRule) {
+    const RootResult r = solve("7nk/9/8G/9/9/9/9/9/9 b P2r2b3g4s3n4l17p 1", 0);
+    EXPECT_EQ(r.pn, kInfinite);
+    EXPECT_EQ(r.dn, 1);  // P*1b's pawn-drop mate counts 1; every other check is disproved
+    EXPECT_TRUE(r.hand & MarkDropPawn);
+}
+
+TEST_F(SearchTest, RepetitionEndsAtTheThresholdCap) {
+    const RootResult r = solve("8k/9/9/6g+RG/9/9/9/9/K8 b - 1", 0);
+    EXPECT_EQ(r.pn, kThresholdCap);
+    EXPECT_EQ(r.dn, 0);
+}
+
+TEST_F(SearchTest, DefenderReplacesMatingPawnDrop) {
+    // The node after 5h5g of the both-kings problem above. A lance or a silver
+    // on 5h checks the attacker's king as the pawn would, and holds.
+    const char* position = "9/9/9/9/9/9/3k3+B1/2N1PP3/2GNKB2r b ";
+    const Move rookTakes = boardMove("1i", "4i", true);
+    const struct {
+        const char* hand;
+        bool proved;
+        Move defence;  // stored as the node's best move
+    } cases[] = {
+        {"16p 1", true, rookTakes},
+        {"n16p 1", true, rookTakes},
+        {"l16p 1", false, dropMove(1, LANCE, "5h")},
+        {"s16p 1", false, dropMove(1, SILVER, "5h")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hand);
+        clearTable();
+        prepareRoot(std::string(position) + c.hand);
+        TreeEntry discovery = entryOf(boardMove("5h", "5g"));
+        int16_t capturedKind, capturedSide;
+        doMove(0, discovery, capturedKind, capturedSide);
+        TrPnt[GamePly] = 0;
+        int16_t pn, dn;
+        uint64_t hand;
+        searchDefender(100, pn, dn, hand);
+        EXPECT_EQ(pn == 0, c.proved);
+        if (!c.proved) {
+            EXPECT_EQ(pn, kInfinite);
+            EXPECT_EQ(dn, 0);
+        }
+        const Answer node = answerAfter(1, {});
+        ASSERT_TRUE(node.found);
+        EXPECT_EQ(node.move, c.defence);
+        // The pawn drop itself is never searched.
+        EXPECT_FALSE(answerAfter(1, {dropMove(1, PAWN, "5h")}).found);
+        EXPECT_EQ(countEntries(MarkOnPath), 0);
+        undoMove(0, discovery, capturedKind, capturedSide);
+    }
+}
+
+TEST_F(SearchTest, ProofHandAndMateScore) {
+    const struct {
+        const char* sfen;
+        uint64_t hand;
+        int16_t result;
+    } cases[] = {
+        // G*5b with the attacker's only piece.
+        {"4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", 0x1000, int16_t(mateScore(1, 0))},
+        // The silver left over scores against the mate but is no part of the proof.
+        {"4k4/9/4P4/9/9/9/9/9/9 b GS2r2b3g3s4n4l17p 1", 0x1000, int16_t(mateScore(1, 1))},
+        // The defender holds no pawn: the proof keeps the attacker's pawn.
+        {"4k4/9/4G4/9/9/9/9/9/9 b GP 1", 0x1000 | kPawnUnit, int16_t(mateScore(1, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sfen);
+        clearTable();
+        const RootResult r = solve(c.sfen, 1);
+        EXPECT_EQ(r.hand, c.hand);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.passes, 1);
+    }
+}
+
+TEST_F(SearchTest, NodeWithoutSearchableCheckStoresNothing) {
+    const struct {
+        const char* name;
+        const char* sfen;
+    } cases[] = {
+        {"NoCheckSingleKing", "4k4/9/9/9/P8/9/9/9/9 b 2r2b4g4s4n4l17p 1"},
+        {"NoCheckStartPosition", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTable();
+        prepareRoot(c.sfen);
+        NodeExp = 0;
+        const RootResult r = searchRoot();
+        EXPECT_EQ(r.pn, kInfinite);
+        EXPECT_EQ(r.dn, 0);
+        EXPECT_EQ(r.result, 1);
+        EXPECT_EQ(r.hand, 0u);
+        EXPECT_EQ(r.passes, 1);
+        EXPECT_EQ(NodeExp, 1);
+        EXPECT_EQ(countEntries(MarkUsed), 0);
+    }
+
+    // P5c-5b+ is a check, but its estimate already reaches the threshold 1.
+    clearTable();
+    prepareRoot("4k4/9/4P4/9/9/9/9/9/9 b 2r2b4g4s4n4l17p 1");
+    NodeExp = 0;
+    int16_t pn, dn;
+    uint64_t hand;
+    searchAttacker(1, pn, dn, hand);
+    EXPECT_GE(pn, 1);
+    EXPECT_GE(dn, 1);
+    EXPECT_EQ(NodeExp, 1);
+    EXPECT_EQ(countEntries(MarkUsed), 0);
+}
+
+int clockCalls, stopAtCall;
+uint64_t stopRequestClock() {
+    if (++clockCalls == stopAtCall) isStopReceivedVandrel = 1;
+    return 1000;
+}
+uint64_t tickingClock() { return 1000 + uint64_t(++clockCalls); }
+
+TEST_F(SearchTest, StopLeavesNoPathMark) {
+    const char* sfen = "4k4/9/PPPPPPPPP/9/9/9/9/9/9 b B4L2rb4g4s4n9p 1";  // mate in 11, thousands of nodes
+    for (const bool byTime : {false, true}) {
+        SCOPED_TRACE(byTime ? "time limit" : "stop request");
+        clearTable();
+        prepareRoot(sfen);
+        clockCalls = 0;
+        stopAtCall = 500;
+        RootResult r{};
+        captureStdout([&] {
+            if (byTime) {
+                searchClockMs = tickingClock;
+                reportProgress(0);
+                reportProgress(1);
+                my_tsumeLimitTime = 500;
+            } else {
+                searchClockMs = stopRequestClock;
+            }
+            r = searchRoot();
+        });
+        searchClockMs = fixedClock;
+        EXPECT_EQ(flag.stop, 1);
+        EXPECT_GT(clockCalls, 400);
+        EXPECT_LT(clockCalls, 600);  // the search ends soon after the stop
+        EXPECT_EQ(countEntries(MarkOnPath), 0);
+        // The stopped root stores a neutral entry.
+        const Answer root = answerAfter(0, {});
+        ASSERT_TRUE(root.found);
+        EXPECT_EQ(root.pn, 1);
+        EXPECT_EQ(root.dn, 1);
+        isStopReceivedVandrel = 0;
+        my_tsumeLimitTime = 0;
+        flag.stop = 0;
+    }
+}
+
+TEST_F(SearchTest, DepthCutAtTheLimit) {
+    // G*5b mates, with two silvers left in the attacker's hand.
+    const int16_t mate = int16_t(mateScore(1, 2));
+    const int16_t boundary = int16_t(mate - 2 * kPlyScore);  // the cut's largest limit at this node
+    const struct {
+        const char* name;
+        int16_t depthLimit, maxSearchDepth;
+        bool cut;
+    } cases[] = {
+        {"AtBoundary", 1, boundary, true},
+        {"OneAboveBoundary", 1, int16_t(boundary + 1), false},
+        {"SwitchOff", 0, boundary, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTable();
+        prepareRoot("4k4/9/4P4/9/9/9/9/9/9 b G2S2r2b3g2s4n4l17p 1");
+        TreeEntry check = entryOf(dropMove(0, GOLD, "5b"));
+        int16_t capturedKind, capturedSide;
+        doMove(0, check, capturedKind, capturedSide);
+        TrPnt[GamePly] = 0;
+        flag.depthLimit = c.depthLimit;
+        MaxSearchDepth = c.maxSearchDepth;
+        Sdepth = 7;
+        int16_t pn, dn;
+        uint64_t hand;
+        const int16_t result = searchDefender(5, pn, dn, hand);
+        if (c.cut) {
+            EXPECT_EQ(result, -2 * kPieceScore);
+            EXPECT_EQ(pn, 5);
+            EXPECT_EQ(dn, 7);
+            EXPECT_EQ(hand, capbit);
+        } else {
+            EXPECT_EQ(result, mate);
+            EXPECT_EQ(pn, 0);
+            EXPECT_EQ(dn, kInfinite);
+        }
+        EXPECT_EQ(countEntries(MarkUsed), 0);  // neither the cut nor the mate is stored
+        undoMove(0, check, capturedKind, capturedSide);
+    }
+}
+
+// Thresholds of the attacker nodes below the defender node under test, read
+// from their on-path entries when each first searches a child.
+std::vector<int16_t> childThresholds;
+bool childEntered;
+uint64_t thresholdProbeClock() {
+    if (GamePly == 3) childEntered = true;
+    if (GamePly == 4 && childEntered) {
+        childEntered = false;
+        for (uint64_t i = 0; i < ttblsize + uint64_t(rehash); i++)
+            if (ttable[0][i].handWord & MarkOnPath) childThresholds.push_back(ttable[0][i].pn);
+    }
+    return 1000;
+}
+
+TEST_F(SearchTest, EvasionsShareTheThreshold) {
+    // L*5e leaves the king two evasions, 5a4a and 5a6a, each mated by a gold drop.
+    prepareRoot("4k4/9/3G1G3/9/9/9/9/9/9 b 2GL 1");
+    TreeEntry check = entryOf(dropMove(0, LANCE, "5e"));
+    int16_t capturedKind, capturedSide;
+    doMove(0, check, capturedKind, capturedSide);
+    // The table gives the two evasions pn 3 and 4; the smaller dn puts 5a4a first.
+    const struct {
+        const char* to;
+        int16_t pn, dn;
+    } evasions[] = {{"4a", 3, 1}, {"6a", 4, 2}};
+    for (const auto& e : evasions) {
+        TreeEntry king = entryOf(boardMove("5a", e.to));
+        int16_t k, s;
+        doMove(1, king, k, s);
+        ttStore(0, capbit, 0, e.pn, e.dn, 0);
+        undoMove(1, king, k, s);
+    }
+    TrPnt[GamePly] = 0;
+    childThresholds.clear();
+    childEntered = false;
+    searchClockMs = thresholdProbeClock;
+    int16_t pn, dn;
+    uint64_t hand;
+    searchDefender(10, pn, dn, hand);
+    searchClockMs = fixedClock;
+    undoMove(0, check, capturedKind, capturedSide);
+    EXPECT_EQ(pn, 0);
+    // 10 - (3 + 4) + 3 for the first; once it is proved, 10 - 4 + 4 for the second.
+    EXPECT_EQ(childThresholds, (std::vector<int16_t>{6, 10}));
+}
+
+}  // namespace
