@@ -3,9 +3,9 @@
 // an attacker node and the evasions stored at a defender node are exactly the
 // legal ones, less the moves the generator leaves out on purpose (the table
 // is empty and the threshold out of reach, so every candidate that passes is
-// stored). Then the evaluators' numbers on small positions: estimates, order
-// keys, folding, table hits, the disproof estimate and the defence
-// comparison.
+// stored). Then the evaluators on small positions: estimates, order keys,
+// folding, table hits, the simulation hints, the disproof estimate, the
+// comparison of mated defences and the futility test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -394,7 +394,7 @@ void enterNode(int side) {
     prepareNode();
 }
 
-// A pawn, bishop or rook drop and the silver drop next to a bare king.
+// A king alone on 5a and a silver in the attacker's hand.
 constexpr const char* kBareKing = "4k4/9/9/9/9/9/9/9/9 b S 1";
 
 }  // namespace
@@ -565,6 +565,91 @@ TEST(AttackerEvaluation, IllegalMovesAndNonChecksAreRejectedBeforeTheyCount) {
     }
 }
 
+TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAreStored) {
+    // The rook has just taken on 5c a silver interposed from 6b; the king
+    // stands on 6a and the attacker holds a gold and a pawn. Proofs of the
+    // position itself, of the one before the capture (rook on 5e, the silver
+    // not put back) and of the one before the interposition (silver on 6b)
+    // each suggest one gold drop.
+    const char* now = "3k5/9/4R4/9/9/9/9/9/9 b GP 1";
+    const char* beforeCapture = "3k5/9/9/9/4R4/9/9/9/9 b GP 1";
+    const char* beforeInterposition = "3k5/3s5/9/9/4R4/9/9/9/9 b GP 1";
+    const Move hints[3] = {usiMove("G*7b", 0), usiMove("G*6b", 0), usiMove("G*5b", 0)};
+    const int16_t v = int16_t(mateScore(5, 0));
+    const auto simulate = [] {
+        muda_piece = SILVER;
+        sim_black_move = usiMove("5e5c", 0);
+        sim_black_piece = ROOK;
+        sim_white_move = usiMove("6b5c", 1);
+        sim_white_piece = SILVER;
+    };
+    // The rook's checks, promoting where it may.
+    const auto rookChecks = [] {
+        const std::vector<Move> checks = bruteForceChecks();
+        std::vector<Move> moves;
+        for (const Move m : checks)
+            if (moveFrom(m) == usiSquare("5c") && ((m & kPromoteBit) || !contains(checks, Move(m | kPromoteBit))))
+                moves.push_back(m);
+        return moves;
+    };
+    for (const bool proofs : {false, true}) {
+        clearTable();
+        if (proofs) {
+            setupSfen(beforeCapture);
+            ttStore(0, capbit, v, 0, kInfinite, hints[1]);
+            setupSfen(beforeInterposition);
+            ttStore(0, capbit, v, 0, kInfinite, hints[2]);
+        }
+        setupSfen(now);
+        if (proofs) ttStore(0, capbit, v, 0, kInfinite, hints[0]);
+        prepareNode();
+        simulate();
+        TrPnt[GamePly] = 0;
+        const Snapshot before = snapshot();
+        generateMoves(0, GamePly);
+        muda_piece = 0;
+        EXPECT_TRUE(snapshot() == before) << "keys not restored";
+        std::vector<Move> expected = rookChecks();
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(simHint[i], proofs ? hints[i] : 0) << "hint " << i;
+            if (proofs) expected.push_back(hints[i]);
+        }
+        EXPECT_EQ(compareMoves(slice(GamePly), expected), "") << (proofs ? "with proofs" : "empty table");
+    }
+
+    // A hinted move of the capturing piece is moved to where it now stands,
+    // unpromoted when the capture promoted.
+    struct Case {
+        const char* what;
+        const char* now;
+        const char* beforeCapture;
+        const char* capture;
+        int16_t capturer;
+        const char* proofMove;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"plain capture", now, beforeCapture, "5e5c", ROOK, "5e5a", "5c5a"},
+        {"promoting capture", "3k5/9/4+R4/9/9/9/9/9/9 b GP 1", beforeCapture, "5e5c+", DRAGON, "5e5a+", "5c5a"},
+        {"another piece's move stays", now, beforeCapture, "5e5c", ROOK, "G*6b", "G*6b"},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        setupSfen(c.beforeCapture);
+        ttStore(0, capbit, v, 0, kInfinite, usiMove(c.proofMove, 0));
+        setupSfen(c.now);
+        muda_piece = SILVER;
+        sim_black_move = usiMove(c.capture, 0);
+        sim_black_piece = uint16_t(c.capturer);
+        sim_white_move = 0;
+        prepareSimulationHints();
+        muda_piece = 0;
+        sim_black_move = sim_black_piece = 0;
+        EXPECT_EQ(simHint[1], usiMove(c.hint, 0)) << c.what;
+    }
+    sim_black_move = sim_black_piece = sim_white_move = sim_white_piece = 0;
+}
+
 TEST(MoveGeneration, EvaluatorsStopAtTheEndOfTree) {
     clearTable();
     const auto expectFull = [](int r, const char* what) {
@@ -717,12 +802,14 @@ TEST(DefenderEvaluation, OnTheRecordedLineAMatedDefenceIsSearchedAgainDuringRefi
     undoMove(1, e, ck, cs);
     PrHash[GameCnt + 2] = childPath;  // the child's index: its GameCnt + 1
     enterNode(1);
+    const int16_t depthLimit = MaxSearchDepth;
     InHenbetsu = 1;
     on_search = 1;
     MaxSearchDepth = kNoDepthLimit;
     EXPECT_EQ(tryDefenderMove(moveFrom(m), m & 0xFF), 1);
     InHenbetsu = 0;
     on_search = 0;
+    MaxSearchDepth = depthLimit;
     PrHash[GameCnt + 2] = 0;
     EXPECT_EQ(Tree[0].pn, 1);
     EXPECT_EQ(Tree[0].dn, 1);
@@ -828,4 +915,49 @@ TEST(DefenderEvaluation, LongerDefenceAndTieBreaks) {
     for (const Longer& l : longer)
         EXPECT_EQ(isLongerDefence(entry(l.e, l.value), l.a ? usiMove(l.a, 1) : 0, l.bestValue, l.hand), l.expected)
             << l.e << " (" << l.value << ") against " << (l.a ? l.a : "none") << " (" << l.bestValue << ")";
+}
+
+TEST(DefenderEvaluation, FutilityTestComparesTheAnswersWithAndWithoutTheInterposition) {
+    // The rook checks from 5e, the defender interposes on 5c, the rook takes
+    // there; then the king steps to 4b. The table may know the attacker's best
+    // answer after the king move, and after the same king move had there been
+    // no interposition.
+    struct Proof {
+        const char* sfen;
+        const char* move;
+    };
+    struct Case {
+        const char* what;
+        const char* root;
+        const char* moves;
+        const char* defence;
+        Proof withInterposition, without;
+        int expected;
+    };
+    const char* dropRoot = "4k4/9/9/9/9/9/9/9/9 b Rp 1";
+    const char* silverRoot = "4k4/3s5/9/9/9/9/9/9/9 b R 1";
+    const Proof afterDrop{"9/5k3/4R4/9/9/9/9/9/9 b P 1", "5c5b+"}, afterSilver{"9/5k3/4R4/9/9/9/9/9/9 b S 1", "5c5b+"};
+    const Proof noDrop{"9/5k3/9/9/4R4/9/9/9/9 b - 1", "5e5b+"}, noSilver{"9/3s1k3/9/9/4R4/9/9/9/9 b - 1", "5e5b+"};
+    const Proof none{nullptr, nullptr};
+    const Case cases[] = {
+        {"not a king move", silverRoot, "R*5e 6b5c 5e5c", "G*5b", afterSilver, noSilver, 1},
+        {"the same answer to the same square", dropRoot, "R*5e P*5c 5e5c", "5a4b", afterDrop, noDrop, 1},
+        {"another answer", dropRoot, "R*5e P*5c 5e5c", "5a4b", afterDrop, {noDrop.sfen, "5e4e"}, 0},
+        {"nothing known without the interposition", dropRoot, "R*5e P*5c 5e5c", "5a4b", afterDrop, none, 0},
+        {"an interposing board move is taken back too", silverRoot, "R*5e 6b5c 5e5c", "5a4b", afterSilver, noSilver, 1},
+        {"a promoting capture is taken back unpromoted", silverRoot, "R*5e 6b5c 5e5c+",
+         "5a4b", {"9/5k3/4+R4/9/9/9/9/9/9 b S 1", "5c5b"}, noSilver, 1},
+    };
+    for (const Case& c : cases) {
+        clearTable();
+        for (const Proof& p : {c.withInterposition, c.without}) {
+            if (!p.sfen) continue;
+            setupSfen(p.sfen);
+            ttStore(0, capbit, int16_t(mateScore(3, 0)), 0, kInfinite, usiMove(p.move, 0));
+        }
+        setupLine(c.root, c.moves);
+        const Snapshot before = snapshot();
+        EXPECT_EQ(futilityTest(usiMove(c.defence, 1)), c.expected) << c.what;
+        EXPECT_TRUE(snapshot() == before) << c.what << ": keys not restored";
+    }
 }
