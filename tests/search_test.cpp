@@ -4,28 +4,17 @@
 // shares of a defender node's evasions.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "capture_stdout.h"
-#include "position/keys.h"
 #include "position/makemove.h"
-#include "search/search.h"
-#include "search/tt.h"
-#include "solver/state.h"
+#include "root_search.h"
 #include "test_position.h"
 #include "usi/report.h"
 
 namespace {
-
-constexpr int16_t kThresholdCap = 32699;
-constexpr int kMaxPasses = 300;
-
-void clearTable() {
-    for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
-}
 
 // Table entries, in both arrays, whose hand word carries every bit of `bits`.
 int countEntries(uint64_t bits) {
@@ -34,41 +23,6 @@ int countEntries(uint64_t bits) {
         for (uint64_t i = 0; i < ttblsize + uint64_t(rehash); i++)
             if ((t[i].handWord & bits) == bits) n++;
     return n;
-}
-
-// Readies the set-up position for a root search, as the solve entry does.
-void prepareRoot(const std::string& sfen) {
-    setupSfen(sfen);
-    MaxSearchDepth = 0;  // initProblem then sets no limit and switches the depth limit off
-    initProblem();
-    TrPnt[1] = 0;
-    flag.stop = 0;
-    InHenbetsu = 0;
-    muda_piece = 0;
-    global_domi = 1;
-    global_mode = 1;
-    symmetry = 0;
-}
-
-struct RootResult {
-    int16_t pn, dn, result;
-    uint64_t hand;
-    int passes;
-};
-
-// Searches the root with the solve entry's growing threshold until it is
-// proved, disproved, stopped or capped.
-RootResult searchRoot() {
-    RootResult r{};
-    int16_t th = 1;
-    for (r.passes = 1;; r.passes++) {
-        r.result = searchAttacker(th, r.pn, r.dn, r.hand);
-        if (r.pn == 0 || (r.pn >= kInfinite && r.dn == 0) || flag.stop != 0) break;
-        if (r.passes == kMaxPasses || th >= kThresholdCap || r.pn >= kThresholdCap) break;
-        const int next = r.pn + 1 + (r.pn > 50 ? (r.pn - 50) / 10 : 0);
-        th = int16_t(next < kThresholdCap ? next : kThresholdCap);
-    }
-    return r;
 }
 
 TreeEntry entryOf(Move m) {

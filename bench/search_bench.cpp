@@ -1,0 +1,59 @@
+// Root proof searches of a 5-ply mate (hm-063) and an 11-ply mate (hm-003) of
+// tests/data/search_mates.tsv, with the threshold growing as in a solve and the
+// table cleared before every solve (the clearing is not timed). The counter
+// nps is NodeCnt, the legal checks and evasions the generator accepted, per
+// second of searching.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/root_search.h"
+#include "usi/report.h"
+
+namespace {
+
+// The SFEN of a row of search_mates.tsv, empty if it is missing.
+std::string mateSfen(const char* id) {
+    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/search_mates.tsv");
+    const std::string prefix = std::string(id) + "\t";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t end = line.find('\t', prefix.size());
+        return line.substr(prefix.size(), end - prefix.size());
+    }
+    return "";
+}
+
+void proveMate(benchmark::State& state, const char* id) {
+    const std::string sfen = mateSfen(id);
+    if (sfen.empty()) {
+        state.SkipWithError("problem missing from the test data");
+        return;
+    }
+    my_tsumeLimitTime = 0;
+    uint64_t nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearTable();
+        prepareRoot(sfen);
+        reportProgress(0);  // clock origin (no info line falls due in a short solve), NodeCnt = 0
+        reportProgress(1);
+        state.ResumeTiming();
+        const RootResult r = searchRoot();
+        state.PauseTiming();
+        if (r.pn != 0) state.SkipWithError("not proved");
+        nodes += NodeCnt;
+        state.ResumeTiming();
+    }
+    state.counters["nps"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+    state.counters["nodes"] = benchmark::Counter(double(nodes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_ProveMate5(benchmark::State& state) { proveMate(state, "hm-063"); }
+void BM_ProveMate11(benchmark::State& state) { proveMate(state, "hm-003"); }
+
+BENCHMARK(BM_ProveMate5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProveMate11)->Unit(benchmark::kMillisecond);
+
+}  // namespace
