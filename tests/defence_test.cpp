@@ -69,7 +69,8 @@ TEST(DefenceSelection, ChoosesByOrderThenDnAndTakesEquivalentMovesAsOne) {
          kInfinite},
         {"equivalent moves to one square: the first stays", {{"6d6e", "5e5d", 9, 0}, {"7e6e", "5e5d", 1, 0}}, 0,
          kInfinite},
-        {"a capture and a non-capture are not equivalent", {{"5a4a", "5e4e", 9, 0}, {"5a4b", "5e4e", 1, 0}}, 1, 9},
+        {"a capture and a non-capture are not equivalent", {{"5a6b", "5e4e", 9, 0}, {"5a4b", "5e4e", 1, 0}}, 1, 9},
+        {"a drop is never equivalent", {{"6d5c", "5e4e", 9, 0}, {"P*5c", "5e4e", 1, 0}}, 1, 9},
     };
     setupSfen(kBoard);
     constexpr int a = 50;  // away from Tree[0]

@@ -415,6 +415,8 @@ TEST(AttackerEvaluation, EstimatesAndOrderKeysOfChildrenNotInTheTable) {
         {"rook from afar: four escapes and the interposition bonus; rook drops by distance",
          "4k4/9/9/9/9/9/9/9/9 b R 1", "", "R*5e", 5, 4},
         {"rook next to the king, unprotected: the bonus still counts", "4k4/9/9/9/9/9/9/9/9 b R 1", "", "R*5b", 5, 1},
+        {"a protected knight away from the king loses nothing", "8k/8p/9/7P1/9/9/9/9/9 b N 1", "", "N*2c", 2, 0},
+        {"no escape and no defender: no interposition bonus either", "7sk/7g1/9/9/9/9/9/9/9 b R 1", "", "R*1e", 0, 4},
         {"lance drop by distance", "4k4/9/9/9/9/9/9/9/9 b L 1", "", "L*5e", 5, 4},
         {"bishop drop by distance", "4k4/9/9/9/9/9/9/9/9 b B 1", "", "B*2d", 5, 3},
         {"the square behind the king on the checking line is no escape", "9/4k4/9/9/9/9/9/9/9 b R 1", "", "R*5e", 7, 3},
@@ -439,7 +441,7 @@ TEST(AttackerEvaluation, EstimatesAndOrderKeysOfChildrenNotInTheTable) {
         EXPECT_EQ(e->pn, c.pn) << c.what;
         EXPECT_EQ(e->order, c.order) << c.what;
         EXPECT_EQ(e->dn, 1) << c.what;
-        EXPECT_EQ(e->score, c.pn == 0 ? 0 : -kInfinite) << c.what;
+        EXPECT_EQ(e->score, c.order <= -2 ? 0 : -kInfinite) << c.what;  // an estimate has no value yet
     }
 }
 
@@ -460,6 +462,7 @@ TEST(AttackerEvaluation, AnEstimateReachingTheThresholdIsFoldedIntoTheNodeResult
         {2, 2, 5, other, 0, 2, 6, other},      // an equal one keeps its move
         {2, 3, 32698, other, 0, 2, 32699, m},  // the dn sum saturates below infinity
         {2, 3, kInfinite, other, 0, 2, 32699, m},
+        {2, 1, 5, 0, 0, 2, 6, m},              // with no move folded yet the move is taken
         {3, kInfinite, 0, 0, 1, kInfinite, 0, 0},  // below the threshold: stored
     };
     for (const Case& c : cases) {
@@ -506,6 +509,8 @@ TEST(AttackerEvaluation, AChildInTheTableIsStoredWithItsNumbersOrFolded) {
         {"at the threshold: the first fold", 33, 10, 6, 0, 10, kInfinite, 0, 0, 0, 0, 0, 10, 6, 33, m, 0},
         {"over it, after a better fold", 33, 12, 6, 0, 10, 5, 32695, 40, other, 0, 0, 5, kInfinite, 40, other, 0},
         {"over it, after a worse fold", 33, 12, 6, 0, 10, 20, 3, 10, other, 0, 0, 12, 9, 33, m, 0},
+        {"the first fold takes its move whatever the value", 33, 12, 6, 0, 10, kInfinite, 0, 40, 0, 0, 0, 12, 6, 33, m,
+         0},
         {"a folded child still passes on its pawn-drop mark", 33, 12, 6, MarkDropPawn, 10, kInfinite, 0, 0, 0, 0, 0, 12,
          6, 33, m, 1},
     };
@@ -715,7 +720,11 @@ TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
         setupLine(c.sfen, "R*5e");
         const Move m = usiMove(c.move, 1), reply = usiMove("5e5d", 0);
         if (c.child.present) storeChild(1, m, c.child.value, c.child.pn, c.child.dn, c.child.marks, reply);
-        generateHere(1, c.what);
+        TrPnt[GamePly] = 0;
+        prepareNode();
+        g_score = kInfinite;
+        generateMoves(1, GamePly);
+        EXPECT_EQ(g_score, c.child.present ? c.child.value : kInfinite) << c.what << ": smallest open value";
         const TreeEntry* e = storedEntry(GamePly, m);
         ASSERT_NE(e, nullptr) << c.what;
         EXPECT_EQ(e->pn, c.pn) << c.what;
@@ -779,6 +788,16 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
     EXPECT_EQ(g_bstmv, usiMove("P*5d", 1));
     EXPECT_EQ(score, v + 2 * kPlyScore - kPieceScore);
 
+    // A mated promoting interposition lets the unpromoted one try, where the
+    // piece may stand: the rook checks along rank i, a pawn on 6h and a
+    // silver on 7h can step in.
+    clearTable();
+    setupLine("9/9/9/9/9/9/9/2sp5/4k4 b R 1", "R*9i");
+    for (const char* promoting : {"6h6i+", "7h7i+"}) storeChild(1, usiMove(promoting, 1), v, 0, kInfinite, 0, 0, 0);
+    stored = generateHere(1, "promoting interpositions mated");
+    for (const char* gone : {"6h6i+", "6h6i", "7h7i+"}) EXPECT_FALSE(contains(stored, usiMove(gone, 1))) << gone;
+    EXPECT_TRUE(contains(stored, usiMove("7h7i", 1)));
+
     // A mated pawn drop lets the gold try the same square.
     clearTable();
     setupLine(kRookCheck, "R*5e");
@@ -800,12 +819,15 @@ TEST(DefenderEvaluation, OnTheRecordedLineAMatedDefenceIsSearchedAgainDuringRefi
     playMove(1, m, e, ck, cs);
     const uint64_t childPath = hashbd2;
     undoMove(1, e, ck, cs);
-    PrHash[GameCnt + 2] = childPath;  // the child's index: its GameCnt + 1
     enterNode(1);
     const int16_t depthLimit = MaxSearchDepth;
     InHenbetsu = 1;
     on_search = 1;
     MaxSearchDepth = kNoDepthLimit;
+    PrHash[GameCnt + 2] = childPath ^ 1;  // the child's index is its GameCnt + 1
+    EXPECT_EQ(tryDefenderMove(moveFrom(m), m & 0xFF), 0) << "off the recorded line";
+    EXPECT_EQ(genCount, 0);
+    PrHash[GameCnt + 2] = childPath;
     EXPECT_EQ(tryDefenderMove(moveFrom(m), m & 0xFF), 1);
     InHenbetsu = 0;
     on_search = 0;
@@ -835,10 +857,15 @@ TEST(DefenderEvaluation, DisproofEstimateCountsTheKingsRoomAndTheAttackersChecks
         {"a bishop in hand from the four diagonals", "9/9/9/9/4k4/9/4G4/9/9 b B 1", "5g5f", "5e5f", 32000, 3},
         {"a rook in hand from the four files and ranks", "9/9/9/9/4k4/9/4G4/9/9 b R 1", "5g5f", "5e5f", 32000, 3},
         {"a gold and a silver together", "9/9/9/9/4k4/9/4G4/9/9 b GS 1", "5g5f", "5e5f", 32000, 5},
+        {"no drop where a defender's piece stands", "9/9/9/9/4k4/5p3/4G4/9/9 b G 1", "5g5f", "5e5f", 32000, 3},
         {"a rook covering the rank below: three squares taken, one check", "9/9/9/9/4k4/9/R3G4/9/9 b - 1", "5g5f",
          "5e5f", 32000, 4},
         {"in the promotion zone a bishop checks after promoting", "4k4/9/4G4/9/2B6/9/9/9/9 b - 1", "5c5b", "5a5b",
          32000, 4},
+        {"in the zone a rook checks from every square of its file next to the king",
+         "4k4/9/4G4/9/9/9/9/9/5R3 b P 1", "5c5b", "5a5b", 32000, 6},
+        {"a defender's own piece next to the king counts where the attacker could take it",
+         "9/9/9/9/4k4/5p3/4G4/9/5R3 b P 1", "5g5f", "5e5f", 32000, 4},
         {"once the sum reaches the threshold no estimate is made", "9/9/9/9/4k4/9/4G4/9/9 b G 1", "5g5f", "5e5f", 1, 1},
     };
     for (const Case& c : cases) {
@@ -855,10 +882,11 @@ TEST(DefenderEvaluation, DisproofEstimateCountsTheKingsRoomAndTheAttackersChecks
 }
 
 TEST(DefenderEvaluation, LongerDefenceAndTieBreaks) {
-    // After R*5e: a defender silver on 6d can take the rook, the king can
-    // take an attacker pawn on 4b, and the defender holds pawns and a gold.
+    // After R*5e: a defender silver on 6d and gold on 4e can take the rook,
+    // the gold an attacker silver on 4f too, the king an attacker pawn on 4b,
+    // and the defender holds pawns and a gold.
     clearTable();
-    setupLine("4k4/5P3/9/3s5/9/9/9/9/9 b Rg2p 1", "R*5e");
+    setupLine("4k4/5P3/9/3s5/5g3/5S3/9/9/9 b Rg2p 1", "R*5e");
     const auto entry = [](const char* text, int16_t value) {
         const Move m = usiMove(text, 1);
         TreeEntry e{};
@@ -875,6 +903,8 @@ TEST(DefenderEvaluation, LongerDefenceAndTieBreaks) {
     const Pref prefs[] = {
         {"6d5e", "5a4b", 1},   // taking the checker beats another capture
         {"5a4b", "6d5e", 0},
+        {"4e5e", "4e4f", 1},   // even one to a lower square
+        {"4e4f", "4e5e", 0},
         {"5a6a", "5a4b", 0},   // a capture beats a non-capture
         {"P*5c", "6d5e", 0},
         {"5a4b", "5a4a", 1},   // a capture elsewhere has no rank of its own: lower square
@@ -883,6 +913,8 @@ TEST(DefenderEvaluation, LongerDefenceAndTieBreaks) {
         {"5a6a", "5a6b", 0},
         {"6d5e+", "6d5e", 1},  // same square: the promotion
         {"6d5e", "6d5e+", 0},
+        {"6d6e+", "6d7e+", 0},  // a higher square loses to a promotion
+        {"6d7e+", "6d6e+", 1},
         {"5a6a", "P*5c", 1},   // a board move beats a drop
         {"P*5c", "5a6a", 0},
         {"P*5c", "P*5d", 1},   // drops: nearer the king
