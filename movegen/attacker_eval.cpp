@@ -24,10 +24,7 @@ int escapeCount(int K, const AttackMap attackerMap) {
 }  // namespace
 
 int tryAttackerMove(int f, int t) {
-    if (genCursor == Tree + kTreeSize) {
-        treeFull = 1;
-        return 0;
-    }
+    if (!treeHasRoom()) return 0;
     const int x = t & 0x7F;
     const uint16_t m = uint16_t(f << 8 | t);
     genCursor->from = uint8_t(f);

@@ -62,10 +62,7 @@ int16_t disproofEstimate() {
 }  // namespace
 
 int tryDefenderMove(int f, int t) {
-    if (genCursor == Tree + kTreeSize) {
-        treeFull = 1;
-        return 0;
-    }
+    if (!treeHasRoom()) return 0;
     const int x = t & 0x7F;
     const int K = genOwnKing;
     const bool drop = isDropFrom(f);

@@ -49,6 +49,13 @@ void genCapturesOfChecker(int sq);
 void genLineMoves(int sq);
 void genKingMoves();
 
+// False, with treeFull set, when Tree has no room for another candidate.
+inline bool treeHasRoom() {
+    if (genCursor < Tree + kTreeSize) return true;
+    treeFull = 1;
+    return false;
+}
+
 // Writes the numbers of the candidate at genCursor and keeps it in Tree.
 inline int keepCandidate(int16_t value, int16_t pn, int16_t dn, int16_t order) {
     genCursor->score = value;

@@ -24,14 +24,7 @@ HandCode handBeforeCheck(HandCode after, const TreeEntry& e, int capturedKind) {
 
 int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     // Step 1. Clock and stop request.
-    reportProgress(2);
-    if (flag.stop || GamePly > kMaxSearchPly) {
-        // A path longer than the path arrays is left unsolved.
-        pn = flag.stop ? 1 : th;
-        dn = 1;
-        hand = capbit;
-        return 0;
-    }
+    if (nodeMustReturn(th, pn, dn, hand)) return 0;
 
     // Step 2. The table.
     if (ttLookup(0, hand, score, pn, dn)) {
@@ -54,12 +47,7 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     g_bstmv = 0;
     droppawnmate = 0;
     generateMoves(0, GamePly);
-    if (treeFull) {
-        pn = th;
-        dn = 1;
-        hand = capbit;
-        return 0;
-    }
+    if (treeFull) return leaveUnsolved(th, pn, dn, hand);
     hand = droppawnmate == 1 ? MarkDropPawn : 0;
     NodeExp++;
     pn = g_pnbak;

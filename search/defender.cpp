@@ -42,13 +42,7 @@ inline int attackerHandPenalty() { return capbit == 0 ? 0 : -kPieceScore * handP
 
 int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     // Step 1. Clock and stop request.
-    reportProgress(2);
-    if (flag.stop || GamePly > kMaxSearchPly) {
-        pn = flag.stop ? 1 : th;
-        dn = 1;
-        hand = capbit;
-        return 0;
-    }
+    if (nodeMustReturn(th, pn, dn, hand)) return 0;
 
     // Step 2. Depth limit of the refinement passes.
     if (flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0)) {
@@ -88,12 +82,7 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     if (onRecordedLine) MaxSearchDepth += 2 * kPlyScore;
     generateMoves(1, GamePly);
     if (onRecordedLine) MaxSearchDepth -= 2 * kPlyScore;
-    if (treeFull) {
-        pn = th;
-        dn = 1;
-        hand = capbit;
-        return 0;
-    }
+    if (treeFull) return leaveUnsolved(th, pn, dn, hand);
     hand = gcap | (droppawnmate == 1 ? MarkDropPawn : 0);
     NodeExp++;
     uint16_t bestMove = g_bstmv;

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+#include "position/board.h"
+#include "position/keys.h"
+#include "solver/state.h"
+#include "usi/report.h"
+
 // Search the current position with the attacker (side 0) or the defender
 // (side 1) to move under threshold th. pn and dn receive the node's numbers,
 // hand its proof hand and marks; the result is the mate score of a proved
@@ -14,3 +19,29 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand);
 // Deepest ply a node search expands: the path arrays hold kPathSize entries
 // and a node writes its child's entries one and two plies further.
 constexpr int kMaxSearchPly = 1990;
+
+// Leaves a node unsolved without storing anything: a path too long for the
+// path arrays, or moves that would not fit into Tree.
+inline int16_t leaveUnsolved(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
+    pn = th;
+    dn = 1;
+    hand = capbit;
+    return 0;
+}
+
+// Common entry of both node searches: the clock and the stop request, and the
+// path-length guard. Returns true, with the outputs set, when the node must
+// not be expanded.
+inline bool nodeMustReturn(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
+    reportProgress(2);
+    if (flag.stop) {
+        pn = dn = 1;
+        hand = capbit;
+        return true;
+    }
+    if (GamePly > kMaxSearchPly) {
+        leaveUnsolved(th, pn, dn, hand);
+        return true;
+    }
+    return false;
+}
