@@ -18,43 +18,15 @@
 #include "position/makemove.h"
 #include "search/tt.h"
 #include "solver/state.h"
+#include "test_position.h"
 #include "usi/position_command.h"
 
 namespace {
 
 constexpr const char* kPositionId = "gm3-001";
 
-// Sets up the row kPositionId of positions.tsv at the root; false if it is missing.
-bool setupMiddleGame() {
-    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/positions.tsv");
-    const std::string prefix = std::string(kPositionId) + "\t";
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string sfen = line.substr(prefix.size(), line.find('\t', prefix.size()) - prefix.size());
-        positionCommand(("position sfen " + sfen).c_str());
-        setupPosition();
-        GameCnt = 0;
-        GamePly = 1;
-        TrPnt[1] = 0;
-        return true;
-    }
-    return false;
-}
-
-// The node results as a node search sets them before generating.
-void prepareNode() {
-    global_pn = 32000;
-    g_pnbak = kInfinite;
-    g_dnbak = 0;
-    g_score = 0;
-    g_bstmv = 0;
-    score = -kInfinite;
-    eneed = 0;
-    gcap = 0;
-    droppawnmate = 0;
-    tumiagari = 1;
-    muda_piece = 0;
-}
+// Sets up the row kPositionId of positions.tsv; false if it is missing.
+bool setupMiddleGame() { return setupDataRow("positions.tsv", kPositionId); }
 
 // Generates at the node of the current ply in every iteration; reports the
 // moves stored and the candidates accepted per call.
@@ -62,7 +34,7 @@ void generateLoop(benchmark::State& state, int side) {
     const int ply = GamePly;
     const uint64_t nodes = NodeCnt;
     for (auto _ : state) {
-        prepareNode();
+        prepareGenerationNode();
         generateMoves(side, ply);
         benchmark::DoNotOptimize(TrPnt[ply + 1]);
     }
@@ -77,7 +49,7 @@ void BM_GenerateChecks(benchmark::State& state) {
 
 void BM_GenerateEvasions(benchmark::State& state) {
     if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
-    prepareNode();
+    prepareGenerationNode();
     generateMoves(0, 1);
     const int checks = TrPnt[2];
     if (checks == 0) return state.SkipWithError("the position has no check");
@@ -87,7 +59,7 @@ void BM_GenerateEvasions(benchmark::State& state) {
         const TreeEntry e = Tree[i];
         int16_t ck, cs;
         doMove(0, e, ck, cs);
-        prepareNode();
+        prepareGenerationNode();
         generateMoves(1, 2);
         if (TrPnt[3] - TrPnt[2] > most) {
             most = TrPnt[3] - TrPnt[2];

@@ -16,6 +16,7 @@
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "position/movement.h"
+#include "test_position.h"
 #include "usi/position_command.h"
 
 namespace {
@@ -23,20 +24,7 @@ namespace {
 constexpr const char* kPositionId = "gm3-005";
 
 // Sets up the row kPositionId of positions.tsv; false if it is missing.
-bool setupMiddleGame() {
-    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/positions.tsv");
-    const std::string prefix = std::string(kPositionId) + "\t";
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string sfen = line.substr(prefix.size(), line.find('\t', prefix.size()) - prefix.size());
-        positionCommand(("position sfen " + sfen).c_str());
-        setupPosition();
-        GameCnt = 0;
-        GamePly = 1;
-        return true;
-    }
-    return false;
-}
+bool setupMiddleGame() { return setupDataRow("positions.tsv", kPositionId); }
 
 // Board moves (promoting where the zone allows) and drops of side 0.
 std::vector<TreeEntry> sideZeroMoves() {

@@ -5,23 +5,18 @@
 // second of searching.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/root_search.h"
+#include "tests/test_position.h"
 #include "usi/report.h"
 
 namespace {
 
 // The SFEN of a row of search_mates.tsv, empty if it is missing.
 std::string mateSfen(const char* id) {
-    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/search_mates.tsv");
-    const std::string prefix = std::string(id) + "\t";
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        const size_t end = line.find('\t', prefix.size());
-        return line.substr(prefix.size(), end - prefix.size());
-    }
+    for (const auto& row : loadPositions("search_mates.tsv"))
+        if (row.id == id) return row.sfen;
     return "";
 }
 

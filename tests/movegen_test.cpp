@@ -34,24 +34,6 @@ void clearTable() {
     for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
 }
 
-// The node results and solver switches as the node searches set them before
-// generating, with a threshold that no estimate reaches.
-void prepareNode() {
-    global_pn = 32000;
-    g_pnbak = kInfinite;
-    g_dnbak = 0;
-    g_score = 0;
-    g_bstmv = 0;
-    score = -kInfinite;
-    eneed = 0;
-    gcap = 0;
-    droppawnmate = 0;
-    tumiagari = 1;
-    muda_piece = 0;
-    InHenbetsu = 0;
-    on_search = 0;
-}
-
 std::string moveText(Move m) {
     static const char kinds[] = " PLNSGBR";
     std::ostringstream o;
@@ -104,7 +86,7 @@ Snapshot snapshot() {
 std::vector<Move> generateHere(int side, const std::string& where) {
     const int ply = GamePly;
     TrPnt[ply] = int16_t(7 * ply);
-    prepareNode();
+    prepareGenerationNode();
     const Snapshot before = snapshot();
     generateMoves(side, ply);
     EXPECT_TRUE(snapshot() == before) << where << ": position not restored";
@@ -385,13 +367,13 @@ void storeChild(int side, Move m, int16_t value, int16_t pn, int16_t dn, uint64_
 // (maps, kings, check analysis), then empties the slice and the node
 // results, so one evaluator call can be watched alone.
 void enterNode(int side) {
-    prepareNode();
+    prepareGenerationNode();
     TrPnt[GamePly] = 0;
     generateMoves(side, GamePly);
     TrPnt[GamePly + 1] = 0;
     genCursor = &Tree[0];
     genCount = 0;
-    prepareNode();
+    prepareGenerationNode();
 }
 
 // A king alone on 5a and a silver in the attacker's hand.
@@ -607,7 +589,7 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
         }
         setupSfen(now);
         if (proofs) ttStore(0, capbit, v, 0, kInfinite, hints[0]);
-        prepareNode();
+        prepareGenerationNode();
         simulate();
         TrPnt[GamePly] = 0;
         const Snapshot before = snapshot();
@@ -721,7 +703,7 @@ TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
         const Move m = usiMove(c.move, 1), reply = usiMove("5e5d", 0);
         if (c.child.present) storeChild(1, m, c.child.value, c.child.pn, c.child.dn, c.child.marks, reply);
         TrPnt[GamePly] = 0;
-        prepareNode();
+        prepareGenerationNode();
         g_score = kInfinite;
         generateMoves(1, GamePly);
         EXPECT_EQ(g_score, c.child.present ? c.child.value : kInfinite) << c.what << ": smallest open value";
@@ -748,7 +730,7 @@ TEST(DefenderEvaluation, EneedSumsTheStoredProofNumbersAndStopsTheDropsWhenFull)
 
     // Nothing is stored once the node cannot be proved, and each square's
     // drops stop at the first kind: four king moves and three squares.
-    prepareNode();
+    prepareGenerationNode();
     eneed = kInfinite;
     const uint64_t nodes = NodeCnt;
     generateMoves(1, GamePly);
@@ -872,7 +854,7 @@ TEST(DefenderEvaluation, DisproofEstimateCountsTheKingsRoomAndTheAttackersChecks
         clearTable();
         setupLine(c.sfen, c.check);
         TrPnt[GamePly] = 0;
-        prepareNode();
+        prepareGenerationNode();
         global_pn = c.globalPn;
         generateMoves(1, GamePly);
         const TreeEntry* e = storedEntry(GamePly, usiMove(c.evasion, 1));

@@ -2,8 +2,11 @@
 
 #include <fstream>
 
+#include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/keys.h"
+#include "search/tt.h"
+#include "solver/state.h"
 #include "usi/position_command.h"
 
 void setupSfen(const std::string& sfen) {
@@ -27,4 +30,30 @@ std::vector<TestPosition> loadPositions(const char* fileName) {
     return rows;
 }
 
+bool setupDataRow(const char* fileName, const std::string& id) {
+    for (const auto& row : loadPositions(fileName)) {
+        if (row.id != id) continue;
+        setupSfen(row.sfen);
+        TrPnt[1] = 0;
+        return true;
+    }
+    return false;
+}
+
 int usiSquare(const char* text) { return 9 * ('i' - text[1]) + (9 - (text[0] - '0')); }
+
+void prepareGenerationNode() {
+    global_pn = 32000;
+    g_pnbak = kInfinite;
+    g_dnbak = 0;
+    g_score = 0;
+    g_bstmv = 0;
+    score = -kInfinite;
+    eneed = 0;
+    gcap = 0;
+    droppawnmate = 0;
+    tumiagari = 1;
+    muda_piece = 0;
+    InHenbetsu = 0;
+    on_search = 0;
+}

@@ -15,5 +15,11 @@ struct TestPosition {
 void setupSfen(const std::string& sfen);
 // Rows (id, sfen, ...) of a tab-separated file in the test data folder, header skipped.
 std::vector<TestPosition> loadPositions(const char* fileName);
+// Sets up the row with the id of a file in the test data folder at the root
+// (TrPnt[1] = 0 as well); false if the file has no such row.
+bool setupDataRow(const char* fileName, const std::string& id);
 // Square of a USI square text such as "5e" on the unturned board.
 int usiSquare(const char* text);
+// The node results and solver switches as the node searches set them before
+// generating, with a threshold that no estimate reaches.
+void prepareGenerationNode();
