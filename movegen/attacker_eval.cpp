@@ -27,11 +27,8 @@ int tryAttackerMove(int f, int t) {
     if (!treeHasRoom()) return 0;
     const int x = t & 0x7F;
     const uint16_t m = uint16_t(f << 8 | t);
-    genCursor->from = uint8_t(f);
-    genCursor->to = uint8_t(t);
-    genCursor->reply = 0;
     int16_t ck, cs;
-    doMoveLight(f, t, ck, cs);
+    tryCandidate(f, t, ck, cs);
     auto reject = [&] {
         undoMoveLight(f, t, ck, cs);
         return 0;

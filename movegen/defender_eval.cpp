@@ -67,11 +67,8 @@ int tryDefenderMove(int f, int t) {
     const int K = genOwnKing;
     const bool drop = isDropFrom(f);
     const uint16_t m = uint16_t(f << 8 | t);
-    genCursor->from = uint8_t(f);
-    genCursor->to = uint8_t(t);
-    genCursor->reply = 0;
     int16_t ck, cs;
-    doMoveLight(f, t, ck, cs);
+    tryCandidate(f, t, ck, cs);
     if (!drop && isAttacked(f == K ? x : K, 0)) {
         undoMoveLight(f, t, ck, cs);
         return 0;

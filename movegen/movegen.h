@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/makemove.h"
 
 // --- Generator state, set by generateMoves at the start of every call ---
 extern int genSide;           // side to move at the node
@@ -54,6 +55,14 @@ inline bool treeHasRoom() {
     if (genCursor < Tree + kTreeSize) return true;
     treeFull = 1;
     return false;
+}
+
+// Writes the candidate's move into the entry at genCursor and makes it with the light make.
+inline void tryCandidate(int f, int t, int16_t& capturedKind, int16_t& capturedSide) {
+    genCursor->from = uint8_t(f);
+    genCursor->to = uint8_t(t);
+    genCursor->reply = 0;
+    doMoveLight(f, t, capturedKind, capturedSide);
 }
 
 // Writes the numbers of the candidate at genCursor and keeps it in Tree.

@@ -29,13 +29,8 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     // Step 2. The table.
     if (ttLookup(0, hand, score, pn, dn)) {
         if (pn == 0) return int16_t(score + kPlyScore * (GamePly - 1));
-        if (g_cycle == 1) {
-            pn = th;
-            dn = 0;
-            return 1;
-        }
-        if (pn >= th) return int16_t(score + 1);
-        ReExp++;
+        int16_t result;
+        if (tableEndsNode(th, pn, dn, result)) return result;
     }
 
     // Step 3. Generate the checks.

@@ -61,13 +61,8 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
             if ((hand & kHandMask) != (capbit & kHandMask) && futileInterposition(PV)) hand |= MarkFutile;
             return int16_t(score + kPlyScore * (GamePly - 1));
         }
-        if (g_cycle == 1) {
-            pn = th;
-            dn = 0;
-            return 1;
-        }
-        if (pn >= th) return int16_t(score + 1);
-        ReExp++;
+        int16_t result;
+        if (tableEndsNode(th, pn, dn, result)) return result;
     }
 
     // Step 4. Generate the evasions.

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "movegen/movegen.h"
 #include "position/keys.h"
+#include "search/tt.h"
 #include "solver/state.h"
 #include "usi/report.h"
 
@@ -27,6 +29,25 @@ inline int16_t leaveUnsolved(int16_t th, int16_t& pn, int16_t& dn, uint64_t& han
     dn = 1;
     hand = capbit;
     return 0;
+}
+
+// The answers of a node's table look-up, other than a proof, that end the
+// node without expanding it: a repetition of the current path, or numbers at
+// or over the threshold. Returns true with the result set; counts a
+// re-expansion otherwise.
+inline bool tableEndsNode(int16_t th, int16_t& pn, int16_t& dn, int16_t& result) {
+    if (g_cycle == 1) {
+        pn = th;
+        dn = 0;
+        result = 1;
+        return true;
+    }
+    if (pn >= th) {
+        result = int16_t(score + 1);
+        return true;
+    }
+    ReExp++;
+    return false;
 }
 
 // Common entry of both node searches: the clock and the stop request, and the
