@@ -16,14 +16,6 @@ int16_t thisValue;
 int16_t pnhash;
 int16_t dnhash;
 
-namespace {
-
-void unmakeLine(int side, int n, int entryOffset) {
-    for (int k = n; k >= 1; k--) unmakeLineMove(lineMover(side, k), k - entryOffset, k);
-}
-
-}  // namespace
-
 int lookupLine(int side) { return ttLookup(side, cphash, thisValue, pnhash, dnhash); }
 
 bool isPlayable(int side, uint16_t m) {
@@ -61,7 +53,7 @@ void extractSolution(int side) {
     g_score = int16_t(n);
     reportProgress(3);
     PrVar[n + 1] = -2;
-    unmakeLine(side, n, 1);
+    for (int j = n; j >= 1; j--) unmakeLineMove(lineMover(side, j), j - 1, j);
 }
 
 int verifyProofLine(int side, int16_t& value, int16_t& pn) {

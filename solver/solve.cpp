@@ -66,163 +66,161 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         MaxSearchDepth = 0;
         return &PrVar[1];
     }
-    {
-        uint64_t hand;
-        int16_t v, p, d;
-        const bool rootKnownMate = ttLookup(side, hand, v, p, d) && p == 0;
-        if (global_is_new == 6) {
-            global_mode = global_domi = 0;
-            flag.afterMode6 = 1;
-        } else {
-            global_mode = global_domi = 1;
-            flag.afterMode6 = 0;
-        }
-        global_is_new = uint8_t(mode);
-        master = 0;
-        if (mode == 6) {
-            PrVar[1] = markReferenceSolution(mode, side);
-            MaxSearchDepth = 0;
-            return &PrVar[1];
-        }
-        TrPnt[1] = 0;
-        symmetry = isSymmetric();
-        Sdepth = 1;
-        droppawnmate = 0;
-        droppawnblack = 0;
-        solved = 0;
+    uint64_t hand;
+    int16_t v, p, d;
+    const bool rootKnownMate = ttLookup(side, hand, v, p, d) && p == 0;
+    if (global_is_new == 6) {
+        global_mode = global_domi = 0;
+        flag.afterMode6 = 1;
+    } else {
+        global_mode = global_domi = 1;
+        flag.afterMode6 = 0;
+    }
+    global_is_new = uint8_t(mode);
+    master = 0;
+    if (mode == 6) {
+        PrVar[1] = markReferenceSolution(mode, side);
+        MaxSearchDepth = 0;
+        return &PrVar[1];
+    }
+    TrPnt[1] = 0;
+    symmetry = isSymmetric();
+    Sdepth = 1;
+    droppawnmate = 0;
+    droppawnblack = 0;
+    solved = 0;
 
-        enum Step { SEARCH, GROW, GROW_CAP, PROOF, ACCEPT, FINISH, EXTRACT, REPORT } step = SEARCH;
-        int16_t threshold = 1, pn = 1, dn = 1;
-        bool confirmed = false;
-        while (step != REPORT) {
-            switch (step) {
-            case SEARCH:
-                solutionValue = rootSearch(side, threshold, pn, dn);
-                if (flag.stop == 0 && pn == 0) {
-                    step = PROOF;
-                } else if (InHenbetsu != 0 && (Sdepth >= MaxCheck || flag.stop == 2 || InHenbetsu > 99 ||
-                                               NodeExp > int64_t(MaxExp) * Sdepth + kRefinementBaseBudget)) {
-                    step = ACCEPT;  // the refinement pass failed: the recorded solution stands
-                } else {
-                    step = GROW;
-                }
+    enum Step { SEARCH, GROW, GROW_CAP, PROOF, ACCEPT, FINISH, EXTRACT, REPORT } step = SEARCH;
+    int16_t threshold = 1, pn = 1, dn = 1;
+    bool confirmed = false;
+    while (step != REPORT) {
+        switch (step) {
+        case SEARCH:
+            solutionValue = rootSearch(side, threshold, pn, dn);
+            if (flag.stop == 0 && pn == 0) {
+                step = PROOF;
+            } else if (InHenbetsu != 0 && (Sdepth >= MaxCheck || flag.stop == 2 || InHenbetsu > 99 ||
+                                           NodeExp > int64_t(MaxExp) * Sdepth + kRefinementBaseBudget)) {
+                step = ACCEPT;  // the refinement pass failed: the recorded solution stands
+            } else {
+                step = GROW;
+            }
+            break;
+        case GROW:
+            if (pn == 0 || (pn >= kInfinite && dn == 0)) {
+                step = FINISH;
                 break;
-            case GROW:
-                if (pn == 0 || (pn >= kInfinite && dn == 0)) {
-                    step = FINISH;
-                    break;
-                }
-                [[fallthrough]];
-            case GROW_CAP:
-                if (Sdepth >= MaxSearchPN || pn >= MaxSearchPN) {
-                    step = FINISH;
-                    break;
-                }
-                Sdepth = nextThreshold(pn);
-                reportProgress(2);
-                if (flag.stop != 0) {
-                    step = FINISH;
-                    break;
-                }
-                threshold = Sdepth;
-                step = SEARCH;
+            }
+            [[fallthrough]];
+        case GROW_CAP:
+            if (Sdepth >= MaxSearchPN || pn >= MaxSearchPN) {
+                step = FINISH;
                 break;
-            case PROOF: {
-                solved = 1;
-                if (InHenbetsu == 0) MaxCheck = uint16_t(kRefinementThresholdFactor * Sdepth + 1);
-                // Consolidate the proof line until it stands.
-                int passes = 0;
-                for (;;) {
-                    const int changed = verifyProofLine(side, solutionValue, pn);
-                    if (pn != 0) {
-                        NodeExp = 0;
-                        break;
-                    }
-                    if (changed == 0) break;
-                    reportProgress(2);
-                    if (flag.stop == 1) {
-                        pn = 1;
-                        dn = 1;
-                        break;
-                    }
-                    if (passes >= 1000) break;
-                    passes++;
-                }
-                if (InHenbetsu != 0 && (passes >= 1000 || pn != 0)) {
-                    step = ACCEPT;
-                } else if (passes > 99 || (pn == 0 && rootKnownMate && Sdepth < 3 && SdepthBak == 0) ||
-                           InHenbetsu > 99 || (global_mode == 0 && pn == 0)) {
-                    step = FINISH;
-                } else if (pn != 0) {
-                    step = GROW;  // the proof line had a hole: search on
-                } else {
-                    // Record the solution and refine: look for a mate at least 2 shorter.
-                    if (SdepthBak == 0) SdepthBak = Sdepth;
-                    const int changed = recordSolution(side);
-                    if (changed || InHenbetsu <= 1) {
-                        InHenbetsu++;
-                        confirmed = false;
-                    } else if (!confirmed) {
-                        confirmed = true;
-                    } else {
-                        solutionValue = replaySolution(side);
-                        step = FINISH;
-                        break;
-                    }
+            }
+            Sdepth = nextThreshold(pn);
+            reportProgress(2);
+            if (flag.stop != 0) {
+                step = FINISH;
+                break;
+            }
+            threshold = Sdepth;
+            step = SEARCH;
+            break;
+        case PROOF: {
+            solved = 1;
+            if (InHenbetsu == 0) MaxCheck = uint16_t(kRefinementThresholdFactor * Sdepth + 1);
+            // Consolidate the proof line until it stands.
+            int passes = 0;
+            for (;;) {
+                const int changed = verifyProofLine(side, solutionValue, pn);
+                if (pn != 0) {
                     NodeExp = 0;
-                    flag.depthLimit = 1;
+                    break;
+                }
+                if (changed == 0) break;
+                reportProgress(2);
+                if (flag.stop == 1) {
                     pn = 1;
-                    Sdepth = 1;
-                    step = GROW_CAP;
+                    dn = 1;
+                    break;
                 }
-                break;
+                if (passes >= 1000) break;
+                passes++;
             }
-            case ACCEPT:
-                solutionValue = replaySolution(side);
-                pn = 0;
-                MaxSearchDepth = kNoDepthLimit;
-                step = EXTRACT;
-                break;
-            case FINISH:
-                MaxSearchDepth = kNoDepthLimit;
-                if (pn == 0) {
-                    step = EXTRACT;
+            if (InHenbetsu != 0 && (passes >= 1000 || pn != 0)) {
+                step = ACCEPT;
+            } else if (passes > 99 || (pn == 0 && rootKnownMate && Sdepth < 3 && SdepthBak == 0) ||
+                       InHenbetsu > 99 || (global_mode == 0 && pn == 0)) {
+                step = FINISH;
+            } else if (pn != 0) {
+                step = GROW;  // the proof line had a hole: search on
+            } else {
+                // Record the solution and refine: look for a mate at least 2 shorter.
+                if (SdepthBak == 0) SdepthBak = Sdepth;
+                const int changed = recordSolution(side);
+                if (changed || InHenbetsu <= 1) {
+                    InHenbetsu++;
+                    confirmed = false;
+                } else if (!confirmed) {
+                    confirmed = true;
                 } else {
-                    reportProgress(4);
-                    step = REPORT;
+                    solutionValue = replaySolution(side);
+                    step = FINISH;
+                    break;
                 }
-                break;
-            case EXTRACT:
-                extractSolution(side);
-                step = REPORT;
-                break;
-            case REPORT:
-                break;
+                NodeExp = 0;
+                flag.depthLimit = 1;
+                pn = 1;
+                Sdepth = 1;
+                step = GROW_CAP;
             }
+            break;
         }
-
-        // A proof was found earlier in this call, but the search ended open
-        // without a stop: the recorded solution is the answer, if there is one.
-        const bool open = pn != 0 && dn != 0 && pn < MaxSearchPN && Sdepth < MaxSearchPN;
-        if (flag.stop != 1 && open && SdepthBak != 0) {
+        case ACCEPT:
             solutionValue = replaySolution(side);
             pn = 0;
             MaxSearchDepth = kNoDepthLimit;
+            step = EXTRACT;
+            break;
+        case FINISH:
+            MaxSearchDepth = kNoDepthLimit;
+            if (pn == 0) {
+                step = EXTRACT;
+            } else {
+                reportProgress(4);
+                step = REPORT;
+            }
+            break;
+        case EXTRACT:
             extractSolution(side);
+            step = REPORT;
+            break;
+        case REPORT:
+            break;
         }
-        if (global_mode == 0) reportAlternative(side, solutionValue, pn);
-        if (flag.stop == 1) {
-            PrVar[1] = -1;
-            solved = 0;
-        } else if (pn != 0 && (dn == 0 || pn >= MaxSearchPN || Sdepth >= MaxSearchPN)) {
-            solved = 2;
-            buildNoMateLine(side);
-        } else if (pn == 0) {
-            solved = 1;
-        } else {
-            PrVar[1] = -1;
-            solved = 0;
-        }
+    }
+
+    // A proof was found earlier in this call, but the search ended open
+    // without a stop: the recorded solution is the answer, if there is one.
+    const bool open = pn != 0 && dn != 0 && pn < MaxSearchPN && Sdepth < MaxSearchPN;
+    if (flag.stop != 1 && open && SdepthBak != 0) {
+        solutionValue = replaySolution(side);
+        pn = 0;
+        MaxSearchDepth = kNoDepthLimit;
+        extractSolution(side);
+    }
+    if (global_mode == 0) reportAlternative(side, solutionValue, pn);
+    if (flag.stop == 1) {
+        PrVar[1] = -1;
+        solved = 0;
+    } else if (pn != 0 && (dn == 0 || pn >= MaxSearchPN || Sdepth >= MaxSearchPN)) {
+        solved = 2;
+        buildNoMateLine(side);
+    } else if (pn == 0) {
+        solved = 1;
+    } else {
+        PrVar[1] = -1;
+        solved = 0;
     }
     MaxSearchDepth = 0;
     return &PrVar[1];

@@ -1,6 +1,5 @@
 #include "usi/go.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "position/attacks.h"
@@ -85,6 +84,15 @@ const int16_t* alternativePasses(const int16_t* list, uint32_t limit) {
     }
 }
 
+// Starts the search clock and its time limit, clears a stale stop request and
+// sets the orientation of the move texts.
+void startSearch() {
+    reportProgress(0);
+    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
+    reportProgress(1);
+    tsume_teban = turnCode == 32 ? 1 : 0;
+}
+
 }  // namespace
 
 void parseGoMate(const char* line) {
@@ -100,10 +108,7 @@ void parseGoMate(const char* line) {
 void goMateCommand(const char* line) {
     isTsumeThink = 1;
     parseGoMate(line);
-    reportProgress(0);
-    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
-    reportProgress(1);
-    tsume_teban = turnCode == 32 ? 1 : 0;
+    startSearch();
     const uint32_t limit = isInfinite ? 0 : uint32_t(uint64_t(tsumeLimitTime));
     if (const char* problem = positionProblem()) {
         printLine(problem);
@@ -129,11 +134,8 @@ void goMateCommand(const char* line) {
 void goCommand(const char*) {
     isTsumeThink = 1;
     isInfinite = 1;
-    reportProgress(0);
     pv_count = 0;
-    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
-    reportProgress(1);
-    tsume_teban = turnCode == 32 ? 1 : 0;
+    startSearch();
     if (const char* problem = positionProblem()) {
         printLine(problem);
         printLine("bestmove resign");
