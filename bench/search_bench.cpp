@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "report/report.h"
 #include "tests/root_search.h"
 #include "tests/test_position.h"
-#include "usi/report.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
+#include "report/report.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "solver/state.h"
-#include "usi/report.h"
 
 namespace {
 

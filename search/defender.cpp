@@ -7,11 +7,11 @@
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
+#include "report/report.h"
 #include "search/defence.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "solver/state.h"
-#include "usi/report.h"
 
 namespace {
 

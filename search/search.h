@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "position/board.h"
 #include "movegen/movegen.h"
+#include "position/board.h"
 #include "position/keys.h"
+#include "report/report.h"
 #include "search/tt.h"
 #include "solver/state.h"
-#include "usi/report.h"
 
 // Search the current position with the attacker (side 0) or the defender
 // (side 1) to move under threshold th. pn and dn receive the node's numbers,

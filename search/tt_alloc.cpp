@@ -1,8 +1,8 @@
 // Allocation and release of the two table arrays.
 #include <cstdlib>
 
+#include "report/output.h"
 #include "search/tt.h"
-#include "usi/output.h"
 
 TtEntry* ttable[2];
 uint64_t ttblsize;

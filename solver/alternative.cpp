@@ -1,11 +1,11 @@
 #include "solver/alternative.h"
 
 #include "position/keys.h"
+#include "report/notation.h"
+#include "report/output.h"
 #include "search/tt.h"
 #include "solver/lines.h"
 #include "solver/state.h"
-#include "usi/notation.h"
-#include "usi/output.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "movegen/movegen.h"
 #include "position/keys.h"
 #include "position/makemove.h"
+#include "report/report.h"
 #include "search/defence.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "solver/state.h"
-#include "usi/report.h"
 
 TreeEntry* node;
 int16_t tmpb[kPathSize];

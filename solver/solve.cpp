@@ -2,12 +2,12 @@
 
 #include "movegen/movegen.h"
 #include "position/keys.h"
+#include "report/report.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "solver/alternative.h"
 #include "solver/lines.h"
 #include "solver/state.h"
-#include "usi/report.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "capture_stdout.h"
 #include "position/board.h"
+#include "report/notation.h"
+#include "report/output.h"
 #include "solver/state.h"
-#include "usi/notation.h"
-#include "usi/output.h"
 
 namespace {
 

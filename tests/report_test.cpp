@@ -8,9 +8,9 @@
 
 #include "capture_stdout.h"
 #include "position/board.h"
+#include "report/report.h"
 #include "search/tt.h"
 #include "solver/state.h"
-#include "usi/report.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "capture_stdout.h"
 #include "position/makemove.h"
+#include "report/report.h"
 #include "root_search.h"
 #include "test_position.h"
-#include "usi/report.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "position/attacks.h"
 #include "position/board.h"
 #include "position/movement.h"
+#include "report/notation.h"
+#include "report/output.h"
+#include "report/report.h"
 #include "search/tt.h"
 #include "solver/solve.h"
 #include "solver/state.h"
 #include "usi/loop.h"
-#include "usi/notation.h"
-#include "usi/output.h"
-#include "usi/report.h"
 
 uint8_t isTsumeThink;
 uint8_t isInfinite;

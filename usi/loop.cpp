@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "report/output.h"
 #include "search/tt.h"
 #include "solver/state.h"
 #include "usi/go.h"
-#include "usi/output.h"
 #include "usi/position_command.h"
 #include "usi/reader.h"
 

@@ -1,7 +1,7 @@
-#include "usi/notation.h"
+#include "report/notation.h"
 
+#include "report/output.h"
 #include "solver/state.h"
-#include "usi/output.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "usi/report.h"
+#include "report/report.h"
 
 #include <cinttypes>
 #include <ctime>
 
+#include "report/notation.h"
+#include "report/output.h"
 #include "search/tt.h"
 #include "solver/state.h"
-#include "usi/notation.h"
-#include "usi/output.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "usi/output.h"
+#include "report/output.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Move texts for the information and result lines: USI text and the
 // Japanese notation (Shift_JIS). All of them append to the line being built
-// (usi/output.h); the callers start and end the lines.
+// (report/output.h); the callers start and end the lines.
 //
 // Coordinates are turned back with tsume_teban: 0 = stored unturned (file
 // 9 - col, rank 9 - row), 1 = turned (file col + 1, rank row + 1).
