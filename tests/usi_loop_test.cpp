@@ -128,10 +128,37 @@ TEST(UsiLoop, QuitEndsWithStatusZero) {
     }
 }
 
-TEST(UsiLoop, EndOfInputEndsLikeQuit) {
-    EngineProcess e;
-    e.send("usi\n");
-    EXPECT_EQ(e.readUntil("usiok").size(), kIdentification.size());
-    e.closeInput();
-    EXPECT_EQ(e.waitExit(), 0);
+// Every line before the end of input is carried out and answered, as if a
+// quit came after the last line; then the engine exits with status 0. The
+// first case is the piped form: printf '...' | karvelo.
+TEST(UsiLoop, EndOfInputFinishesTheWorkFirst) {
+    std::vector<std::string> handshake = kIdentification;
+    handshake.push_back("readyok");
+    struct Case {
+        const char* input;
+        std::vector<std::string> first;  // the first lines of the output
+        const char* last;                // the last line, or nullptr for no output at all
+    } cases[] = {
+        {"usi\nisready\nusinewgame\nposition sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1\ngo mate 10000\n",
+         handshake, "checkmate G*5b"},
+        {"usi", kIdentification, "usiok"},  // a last line without its newline still counts
+        {"usinewgame\nposition sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1\ngo\ngameover\nisready\n", {},
+         "readyok"},
+        {"", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        EngineProcess e;
+        e.send(c.input);
+        e.closeInput();
+        std::vector<std::string> lines;
+        for (std::string line; e.readLine(line, 20000);) lines.push_back(line);
+        EXPECT_EQ(e.waitExit(), 0) << c.input;
+        if (!c.last) {
+            EXPECT_TRUE(lines.empty()) << c.input;
+            continue;
+        }
+        ASSERT_GE(lines.size(), c.first.size()) << c.input;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(c.first.size())), c.first) << c.input;
+        EXPECT_EQ(lines.back(), c.last) << c.input;
+    }
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "report/output.h"
 #include "search/tt.h"
@@ -83,10 +82,11 @@ void setupOption(const char* line) {
     }
 }
 
-void gameLoop() {
+// Returns false when the input has ended.
+bool gameLoop() {
     for (;;) {
-        const std::string command = popCommand();
-        const char* line = command.c_str();
+        const char* line = popCommand();
+        if (!line) return false;
         if (keywordMatch(line, "position")) {
             turnCode = int16_t(positionCommand(line));
             positionReceived = true;
@@ -101,17 +101,19 @@ void gameLoop() {
         } else if (keywordMatch(line, "ponderhit")) {
             printLine(kSorryPonderhit);
         } else if (keywordMatch(line, "gameover")) {
-            return;
+            return true;
         } else if (keywordMatch(line, "setoption")) {
             setAlternativeOption(line, true);
         }
     }
 }
 
-void setupLoop() {
+}  // namespace
+
+void runCommandLoops() {
     for (;;) {
-        const std::string command = popCommand();
-        const char* line = command.c_str();
+        const char* line = popCommand();
+        if (!line) return;
         if (lineLengthMatch(line, "usi")) {
             printIdentification();
         } else if (lineLengthMatch(line, "isready")) {
@@ -120,12 +122,10 @@ void setupLoop() {
             setupOption(line);
         } else if (lineLengthMatch(line, "usinewgame")) {
             clearStopFlags();
-            gameLoop();
+            if (!gameLoop()) return;
         }
     }
 }
-
-}  // namespace
 
 bool lineLengthMatch(const char* line, const char* keyword) {
     const size_t n = std::strlen(line);
@@ -140,12 +140,11 @@ int64_t leadingInteger(const char* text) { return std::strtoll(text, nullptr, 10
 
 int usiMain() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    pthread_mutex_init(&queueMutex, nullptr);
     pthread_t reader;
     if (pthread_create(&reader, nullptr, readerThread, nullptr) != 0) {
         printLine("Failed to begin thread");
         return -1;
     }
-    setupLoop();
+    runCommandLoops();
     return 0;
 }

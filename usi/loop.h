@@ -18,6 +18,9 @@ bool keywordMatch(const char* line, const char* keyword);
 // The decimal integer at the start of text (leading blanks and a sign allowed), 0 if none.
 int64_t leadingInteger(const char* text);
 
-// The whole life of the engine on the main thread; returns -1 only if the
-// reader thread cannot be started.
+// The setup loop, and the game loops it enters, until the input has ended.
+void runCommandLoops();
+// The whole life of the engine on the main thread: starts the reader thread
+// and runs the command loops. Returns 0 at the end of input (quit ends the
+// process from the reader thread), -1 if the reader thread cannot be started.
 int usiMain();

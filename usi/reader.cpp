@@ -4,54 +4,108 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "solver/state.h"
 
-pthread_mutex_t queueMutex;
+pthread_mutex_t queueMutex = PTHREAD_MUTEX_INITIALIZER;
 uint8_t isStopReceived;
 
 namespace {
 
-std::deque<std::string> commandQueue;    // lines not yet taken, oldest first
-std::atomic<size_t> queuedCount{0};      // the queue's size, readable without the lock
+// One queued line: the record, then its text and a terminator in the same
+// block of memory. Lines form a list from the oldest to the newest.
+struct QueuedLine {
+    QueuedLine* next;
+    size_t length;
+};
+
+QueuedLine* queueHead;                // oldest line, nullptr when the queue is empty
+QueuedLine* queueTail;                // newest line
+std::atomic<size_t> queuedCount{0};   // lines in the queue, readable without the lock
+std::atomic<bool> inputEnded{false};  // queueEnd was called and popCommand has not yet reported it
 
 constexpr useconds_t kIdlePause = 100000;  // 100 ms between looks at an empty queue
 
-inline bool startsWith(const char* line, const char* keyword) {
-    return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
+char* textOf(QueuedLine* node) { return reinterpret_cast<char*>(node + 1); }
+
+bool startsWith(const char* text, size_t length, const char* keyword) {
+    const size_t n = std::strlen(keyword);
+    return length >= n && std::memcmp(text, keyword, n) == 0;
 }
 
 }  // namespace
 
 void* readerThread(void*) {
-    static char buffer[10000];  // one line: at most 9999 characters and the terminator
-    for (;;) {
-        // End of input or a read error ends the engine as quit does.
-        if (!std::fgets(buffer, sizeof buffer, stdin)) _exit(0);
+    static char buffer[kMaxLineLength + 1];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
         size_t n = std::strlen(buffer);
         if (n > 0 && buffer[n - 1] == '\n') buffer[--n] = '\0';
         // Ends at once, also during a search; the search's memory is left to the process end.
-        if (startsWith(buffer, "quit")) _exit(0);
-        pthread_mutex_lock(&queueMutex);
-        if (startsWith(buffer, "stop")) {
-            isStopReceived = 1;
-            isStopReceivedVandrel.store(1, std::memory_order_relaxed);
-        }
-        if (startsWith(buffer, "gameover")) isStopReceived = 1;
-        commandQueue.emplace_back(buffer, n);
-        queuedCount.store(commandQueue.size());
-        pthread_mutex_unlock(&queueMutex);
+        if (!queueLine(buffer, n)) _exit(0);
     }
+    queueEnd();
+    return nullptr;
 }
 
-std::string popCommand() {
-    while (queuedCount.load() == 0) usleep(kIdlePause);
+bool queueLine(const char* text, size_t length) {
+    if (startsWith(text, length, "quit")) return false;
+    if (length > kMaxLineLength) length = kMaxLineLength;
+
+    // The flags first: a stop must reach the search even if the line has to
+    // wait for memory below.
+    const bool stop = startsWith(text, length, "stop");
+    const bool gameover = startsWith(text, length, "gameover");
+    if (stop || gameover) {
+        pthread_mutex_lock(&queueMutex);
+        isStopReceived = 1;
+        if (stop) isStopReceivedVandrel.store(1, std::memory_order_relaxed);
+        pthread_mutex_unlock(&queueMutex);
+    }
+
+    // Memory runs short only when the table has taken nearly all of it; the
+    // line then waits until the main thread has given some back.
+    QueuedLine* node;
+    while (!(node = static_cast<QueuedLine*>(std::malloc(sizeof(QueuedLine) + length + 1)))) usleep(kIdlePause);
+    node->next = nullptr;
+    node->length = length;
+    std::memcpy(textOf(node), text, length);
+    textOf(node)[length] = '\0';
+
     pthread_mutex_lock(&queueMutex);
-    std::string line = std::move(commandQueue.front());
-    commandQueue.pop_front();
-    queuedCount.store(commandQueue.size());
+    if (queueTail)
+        queueTail->next = node;
+    else
+        queueHead = node;
+    queueTail = node;
+    queuedCount.fetch_add(1);
     pthread_mutex_unlock(&queueMutex);
+    return true;
+}
+
+void queueEnd() { inputEnded.store(true); }
+
+const char* popCommand() {
+    static char line[kMaxLineLength + 1];
+    for (;;) {
+        // The end mark is read before the count: it is set after the last
+        // line was queued, so a set mark with an empty queue is the end.
+        const bool ended = inputEnded.load();
+        if (queuedCount.load() > 0) break;
+        if (ended) {
+            inputEnded.store(false);
+            return nullptr;
+        }
+        usleep(kIdlePause);
+    }
+    pthread_mutex_lock(&queueMutex);
+    QueuedLine* node = queueHead;
+    queueHead = node->next;
+    if (!queueHead) queueTail = nullptr;
+    queuedCount.fetch_sub(1);
+    pthread_mutex_unlock(&queueMutex);
+    std::memcpy(line, textOf(node), node->length + 1);
+    std::free(node);
     return line;
 }
