@@ -13,6 +13,8 @@ size_t lineLength;
 
 }  // namespace
 
+bool linesMuted;
+
 void lineStart() { lineLength = 0; }
 
 void lineAppendBytes(const char* bytes, size_t len) {
@@ -36,7 +38,7 @@ void lineAppendf(const char* format, ...) {
 
 void lineEnd() {
     lineText[lineLength++] = '\n';
-    std::fwrite(lineText, 1, lineLength, stdout);
+    if (!linesMuted) std::fwrite(lineText, 1, lineLength, stdout);
     lineLength = 0;
 }
 

@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+// When true, lines are assembled but not written: the bench command mutes
+// the search's information lines this way.
+extern bool linesMuted;
+
 // Starts a new line, dropping anything not yet written.
 void lineStart();
 // Appends text (or printf-formatted text) to the line; text beyond the
