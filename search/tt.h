@@ -83,6 +83,20 @@ extern uint8_t g_cycle;     // last look-up met an on-path entry of this board w
 extern uint8_t dominant;    // last look-up met an on-path entry of this board with a smaller hand
 extern uint16_t PV;         // best move of the entry that decided the last look-up
 
+constexpr uint64_t kMegabyte = uint64_t(1) << 20;
+constexpr int64_t kMaxHashMegabytes = 4000;  // largest table USI_Hash can ask for
+constexpr uint64_t kAllocatorReserve = 64;   // bytes of each array's share left to the C library's own header
+
+// Slot count of each array for a table of mb megabytes (USI_Hash): each array
+// takes half of mb x 2^20 bytes less the reserve, so that with the C library's
+// header and its rounding to whole pages both together take at most mb
+// megabytes. Above the cap, and for a negative value read as unsigned, the
+// cap; 0 stays 0, which the allocation raises to its smallest table.
+constexpr uint64_t slotsForMegabytes(int64_t mb) {
+    const uint64_t m = uint64_t(mb) > uint64_t(kMaxHashMegabytes) ? uint64_t(kMaxHashMegabytes) : uint64_t(mb);
+    return m == 0 ? 0 : (m * kMegabyte / 2 - kAllocatorReserve) / sizeof(TtEntry);
+}
+
 // Allocation seam: obtains zero-filled memory (calloc by default); tests
 // replace it to simulate failures. Memory is released with free.
 extern void* (*tableAllocator)(size_t count, size_t size);

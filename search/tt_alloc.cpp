@@ -11,10 +11,10 @@ void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
 
 namespace {
 
-constexpr uint64_t kMinSlots = 32768;       // 1 "MB" of USI_Hash
-constexpr uint64_t kMaxSlots = 131072000;   // 4000 "MB"
-constexpr uint64_t kLowerStep = 3276800;
-constexpr uint64_t kCloseEnough = 1638400;
+constexpr uint64_t kMinSlots = slotsForMegabytes(1);
+constexpr uint64_t kMaxSlots = slotsForMegabytes(kMaxHashMegabytes);
+constexpr uint64_t kLowerStep = slotsForMegabytes(100);
+constexpr uint64_t kCloseEnough = slotsForMegabytes(50);
 
 void freeArrays() {
     for (auto& t : ttable) {
@@ -64,7 +64,9 @@ bool allocTables() {
         }
     }
     ttblsize = S - uint64_t(rehash);
-    const int mb = int(S / 32768);
+    // The size in whole megabytes: the largest USI_Hash whose table is no
+    // larger than this one.
+    const int mb = int((sizeof(TtEntry) * (S + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
     lineStart();
     lineAppendf("info string allocated HashMemory=%dMB.  ", mb);
     lineAppend("\x83\x6e\x83\x62\x83\x56\x83\x85\x83\x81\x83\x82\x83\x8a\x82\xcd");  // "hash memory is" in Shift_JIS

@@ -1,6 +1,7 @@
 // Size search and size line of the table allocation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,16 +13,22 @@ namespace {
 
 // Fake allocator. It records the slot counts asked for (once per trial) and
 // hands out one-slot buffers in place of the real arrays: the allocation
-// writes nothing into them and no test looks inside. Above the limit the
-// second array of a trial fails, so the first must be given back.
-uint64_t grantLimit;
+// writes nothing into them and no test looks inside. It grants the arrays of
+// a trial while they fit together into a budget of bytes, as an address space
+// or a memory limit would, so the second array may fail after the first was
+// granted, and must then be given back.
+uint64_t budget;
+uint64_t trialBytes;
 std::vector<uint64_t> trials;
 
 void* fakeAllocator(size_t count, size_t size) {
     EXPECT_EQ(size, sizeof(TtEntry));
-    const bool first = trials.empty() || trials.back() != count;
-    if (first) trials.push_back(count);
-    if (count > grantLimit && !first) return nullptr;
+    if (trials.empty() || trials.back() != count) {
+        trials.push_back(count);
+        trialBytes = 0;
+    }
+    trialBytes += uint64_t(count) * size;
+    if (trialBytes > budget) return nullptr;
     return std::calloc(1, sizeof(TtEntry));
 }
 
@@ -32,10 +39,36 @@ std::string sizeLine(int mb) {
            n + "MB \x82\xc5\x82\xb7\x81\x42\n";
 }
 
+TEST(TtAlloc, SlotsForMegabytes) {
+    const struct {
+        int64_t mb;
+        uint64_t slots;
+    } cases[] = {
+        {0, 0},
+        {1, 21842},
+        {64, 1398098},
+        {256, 5592402},
+        {1024, 22369618},
+        {4000, 87381330},
+        {4001, 87381330},
+        {-1, 87381330},  // read as unsigned: beyond the cap
+        {INT64_MAX, 87381330},
+    };
+    for (const auto& c : cases) {
+        const uint64_t n = slotsForMegabytes(c.mb);
+        EXPECT_EQ(n, c.slots) << c.mb;
+        // Each array with its reserve within half the megabytes, short by less than a slot.
+        const uint64_t half = (c.mb < 0 || c.mb > 4000 ? 4000 : uint64_t(c.mb)) * kMegabyte / 2;
+        if (half == 0) continue;
+        EXPECT_LE(n * sizeof(TtEntry) + kAllocatorReserve, half) << c.mb;
+        EXPECT_GT((n + 1) * sizeof(TtEntry) + kAllocatorReserve, half) << c.mb;
+    }
+}
+
 struct AllocCase {
     const char* name;
-    uint64_t request;
-    uint64_t limit;  // largest slot count granted
+    int64_t megabytes;  // USI_Hash
+    uint64_t budget;    // bytes the arrays of one trial may take together
     bool ok;
     int mb;
     uint64_t modulus;
@@ -43,18 +76,23 @@ struct AllocCase {
 };
 
 constexpr uint64_t kAll = ~uint64_t(0);
+constexpr uint64_t kGiB = uint64_t(1) << 30;
 
 const AllocCase kAllocCases[] = {
-    {"MinimumForZeroRequest", 0, kAll, true, 1, 32768 - 100, {32768}},
-    {"SixtyFourMegabytes", 2097152, kAll, true, 64, 2097152 - 100, {2097152}},
-    {"RequestAboveCapLowered", 200000000, kAll, true, 4000, 131072000 - 100, {131072000}},
-    {"SettlesBelowFailingSize", 2097152, 1000000, true, 16, 540672 - 100, {2097152, 1048576, 540672}},
-    {"SearchesUpAndDownBelowCap", 131072000, 50000000, true, 1515, 49671936 - 100,
-     {131072000, 65536000, 32784384, 49160192, 57348096, 53254144, 51207168, 50183680, 49671936}},
-    {"LowerBoundDropsBelowMinimum", 65536, 32767, true, 0, 16384 - 100, {65536, 32768, 16384}},
-    {"MinimumFailsHalfFits", 0, 20000, true, 0, 16384 - 100, {32768, 16384}},
-    {"EverySizeFailsFromMinimum", 0, 0, false, 0, 0, {}},
-    {"EverySizeFailsFromSixtyFour", 2097152, 0, false, 0, 0, {}},
+    {"ZeroGivesOneMegabyte", 0, kAll, true, 1, 21842 - 100, {21842}},
+    {"OneMegabyte", 1, kAll, true, 1, 21842 - 100, {21842}},
+    {"TwoHundredFiftySixMegabytes", 256, kAll, true, 256, 5592402 - 100, {5592402}},
+    {"FourThousandMegabytes", 4000, kAll, true, 4000, 87381330 - 100, {87381330}},
+    // What a 32-bit program may have left for the table: 3 GiB of its address space.
+    {"FourThousandInThirtyTwoBitAddressSpace", 4000, 3 * kGiB, true, 3070, 67071996 - 100,
+     {87381330, 43690665, 65535997, 76458663, 70997330, 68266663, 66901330, 67583996, 67242663, 67071996}},
+    {"FourThousandInLessMemory", 4000, 2400000000, true, 2281, 49834664 - 100,
+     {87381330, 43690665, 65535997, 54613331, 49151998, 51882664, 50517331, 49834664}},
+    {"SettlesBelowFailingSize", 64, 48000000, true, 32, 699049 - 100, {1398098, 699049}},
+    {"LowerBoundDropsBelowMinimum", 2, 21000 * 2 * sizeof(TtEntry), true, 0, 10921 - 100, {43688, 21844, 21843, 21842, 10921}},
+    {"MinimumFailsHalfFits", 1, 20000 * 2 * sizeof(TtEntry), true, 0, 10921 - 100, {21842, 10921}},
+    {"EverySizeFailsFromOneMegabyte", 1, 0, false, 0, 0, {21842, 10921, 5461, 2731, 1366, 683, 342, 171}},
+    {"EverySizeFailsFromTwoHundredFiftySix", 256, 0, false, 0, 0, {}},
 };
 
 void PrintTo(const AllocCase& c, std::ostream* os) { *os << c.name; }
@@ -75,9 +113,9 @@ protected:
 TEST_P(TtAllocTest, SizeSearch) {
     const AllocCase& c = GetParam();
     tableAllocator = fakeAllocator;
-    grantLimit = c.limit;
+    budget = c.budget;
     trials.clear();
-    releaseTables(c.request);
+    releaseTables(slotsForMegabytes(c.megabytes));
     bool ok = false;
     const std::string line = captureStdout([&] { ok = allocTables(); });
     ASSERT_EQ(ok, c.ok);
@@ -85,6 +123,14 @@ TEST_P(TtAllocTest, SizeSearch) {
         EXPECT_EQ(line, sizeLine(c.mb));
         EXPECT_EQ(ttblsize, c.modulus);
         EXPECT_TRUE(ttable[0] && ttable[1]);
+        // Never more than asked for; the line reports the megabytes of the
+        // largest request whose table is no larger than this one.
+        const uint64_t slots = ttblsize + 100;
+        EXPECT_LE(slots, slotsForMegabytes(c.megabytes < 1 ? 1 : c.megabytes));
+        EXPECT_LE(slotsForMegabytes(c.mb), slots);
+        if (c.mb < 4000) {
+            EXPECT_GT(slotsForMegabytes(c.mb + 1), slots);
+        }
     } else {
         EXPECT_EQ(line, "info string The hash memory could not be allocated.\n");
         EXPECT_EQ(ttable[0], nullptr);
@@ -93,7 +139,7 @@ TEST_P(TtAllocTest, SizeSearch) {
     if (!c.trials.empty()) {
         EXPECT_EQ(trials, c.trials);
     }
-    for (uint64_t n : trials) EXPECT_LE(n, 131072000u);
+    for (uint64_t n : trials) EXPECT_LE(n, slotsForMegabytes(4000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tt, TtAllocTest, ::testing::ValuesIn(kAllocCases),

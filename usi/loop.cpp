@@ -75,8 +75,7 @@ void setupOption(const char* line) {
     } else if (lineLengthMatch(line, "setoption name USI_Ponder value false")) {
         canPonder = 0;
     } else if (keywordMatch(line, kHash)) {
-        // One "megabyte" of USI_Hash is 32768 slots in each table array.
-        ttblsize = savedHashSize = uint64_t(leadingInteger(line + std::strlen(kHash))) * 32768;
+        ttblsize = savedHashSize = slotsForMegabytes(leadingInteger(line + std::strlen(kHash)));
     } else {
         setAlternativeOption(line, false);
     }
