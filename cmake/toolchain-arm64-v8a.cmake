@@ -1,4 +1,5 @@
 # Android arm64-v8a engine, built with Debian's g++-aarch64-linux-gnu.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(karvelo_triple aarch64-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/cross-debian.cmake)
+set(karvelo_musl_triple aarch64-linux-musl)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-musl.cmake)

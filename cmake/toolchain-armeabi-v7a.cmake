@@ -4,5 +4,6 @@
 # static program, which calls no code of the device.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(karvelo_triple arm-linux-gnueabihf)
+set(karvelo_musl_triple arm-linux-musleabihf)
 set(CMAKE_CXX_FLAGS_INIT "-march=armv7-a -mfpu=vfpv3-d16 -mthumb")
-include(${CMAKE_CURRENT_LIST_DIR}/cross-debian.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-musl.cmake)

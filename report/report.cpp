@@ -1,5 +1,8 @@
 #include "report/report.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cinttypes>
 #include <ctime>
 
@@ -13,10 +16,21 @@ namespace {
 // A monotonic clock rather than the wall clock: a wall clock set back during a
 // search would make the unsigned differences below huge and stop the search
 // at once whenever a time limit is set.
+//
+// On 32-bit, musl's clock_gettime falls back on the 64-bit-time system call
+// when the kernel offers no vDSO clock, and Android's app sandbox kills that
+// call before Android 11; the clock is read with the 32-bit-time call instead
+// (it counts from boot, far inside 32 bits of seconds).
 uint64_t monotonicClockMs() {
+#ifdef SYS_clock_gettime32
+    long ts[2];  // the kernel's 32-bit timespec: seconds, nanoseconds
+    syscall(SYS_clock_gettime32, CLOCK_MONOTONIC, ts);
+    return uint64_t(uint32_t(ts[0])) * 1000 + uint64_t(ts[1]) / 1000000;
+#else
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+#endif
 }
 
 uint64_t searchStart;    // mode 0: start of the search, origin of "time" and nps
