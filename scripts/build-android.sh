@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Builds the three Android engines (x86, arm64-v8a, armeabi-v7a) with Debian's
-# cross compilers into dist/, checks with readelf that each is fully static,
-# and runs each under qemu-user through a USI smoke test.
+# cross compilers and musl into dist/, and checks them:
+#   - readelf: static and position-independent, no program interpreter, no
+#     NEEDED library;
+#   - the id name line of each ABI;
+#   - Android's app sandbox: every system call on the paths a GUI can reach is
+#     in the allowlist of Android 8.0 and later (traced under qemu-user for
+#     ARM, under strace for x86), and the x86 program answers under a real
+#     seccomp filter made from that allowlist (android/sandbox-check.sh);
+#   - the same result lines and node counts as a native build on the problems
+#     of tests/data/android_mates.tsv, under qemu-user for ARM.
 # Exits 77 when the tools are missing and cannot be installed, non-zero on any
 # other failure.
 set -euo pipefail
@@ -10,10 +18,13 @@ cd "$(dirname "$0")/.."
 abis=(x86 arm64-v8a armeabi-v7a)
 declare -A compiler=([x86]=i686-linux-gnu-g++ [arm64-v8a]=aarch64-linux-gnu-g++ [armeabi-v7a]=arm-linux-gnueabihf-g++)
 declare -A compilerPackage=([x86]=g++-i686-linux-gnu [arm64-v8a]=g++-aarch64-linux-gnu [armeabi-v7a]=g++-arm-linux-gnueabihf)
-declare -A qemuName=([x86]=i386 [arm64-v8a]=aarch64 [armeabi-v7a]=arm)
+declare -A debianArch=([x86]=i386 [arm64-v8a]=arm64 [armeabi-v7a]=armhf)
+declare -A muslTriple=([x86]=i386-linux-musl [arm64-v8a]=aarch64-linux-musl [armeabi-v7a]=arm-linux-musleabihf)
+declare -A runner=([x86]="" [arm64-v8a]=qemu-aarch64-static [armeabi-v7a]=qemu-arm-static)
 declare -A machine=([x86]="Intel 80386" [arm64-v8a]="AArch64" [armeabi-v7a]="ARM")
 
-mateTimeout=10   # seconds the engine gets to answer the mate problem under emulation
+jobs=$(nproc)
+[ "$jobs" -le 6 ] || jobs=6
 started=$SECONDS
 
 fail() {
@@ -21,23 +32,27 @@ fail() {
   exit 1
 }
 
-# The qemu-user program for an ABI: the static build's name or the plain one.
-qemuFor() {
-  command -v "qemu-${qemuName[$1]}-static" || command -v "qemu-${qemuName[$1]}" || true
-}
-
 echo "== tools"
 packages=()
+foreignArchs=()
 for abi in "${abis[@]}"; do
   command -v "${compiler[$abi]}" >/dev/null || packages+=("${compilerPackage[$abi]}")
+  if [ ! -e "/usr/lib/${muslTriple[$abi]}/libc.a" ]; then
+    packages+=("musl-dev:${debianArch[$abi]}")
+    dpkg --print-foreign-architectures 2>/dev/null | grep -qx "${debianArch[$abi]}" ||
+      [ "$(dpkg --print-architecture 2>/dev/null)" = "${debianArch[$abi]}" ] ||
+      foreignArchs+=("${debianArch[$abi]}")
+  fi
 done
-for abi in "${abis[@]}"; do
-  if [ -z "$(qemuFor "$abi")" ]; then packages+=(qemu-user-static); break; fi
-done
+{ command -v qemu-aarch64-static && command -v qemu-arm-static; } >/dev/null || packages+=(qemu-user-static)
+command -v strace >/dev/null || packages+=(strace)
 command -v readelf >/dev/null || packages+=(binutils)
 command -v cmake >/dev/null || packages+=(cmake)
+command -v g++ >/dev/null || packages+=(g++)
 if [ ${#packages[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    # musl-dev of another architecture comes through Debian's multiarch.
+    for arch in "${foreignArchs[@]}"; do dpkg --add-architecture "$arch"; done
     echo "installing ${packages[*]}"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
@@ -47,35 +62,34 @@ if [ ${#packages[@]} -gt 0 ]; then
   fi
 fi
 for abi in "${abis[@]}"; do
-  echo "$abi: $(command -v "${compiler[$abi]}"), $(qemuFor "$abi")"
+  echo "$abi: $(command -v "${compiler[$abi]}"), /usr/lib/${muslTriple[$abi]}${runner[$abi]:+, $(command -v "${runner[$abi]}")}"
 done
 
 echo "== build"
 mkdir -p dist
-for abi in "${abis[@]}"; do
-  dir=build-android-$abi
-  log=$dir/build-android.log
+build() {  # folder, then cmake options
+  local dir=$1 log=$1/build-android.log
+  shift
   mkdir -p "$dir"
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-$abi.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1 ||
-    { cat "$log" >&2; fail "$abi: configure"; }
-  cmake --build "$dir" -j "$(nproc)" --target karvelo >>"$log" 2>&1 ||
-    { cat "$log" >&2; fail "$abi: build"; }
-  grep "cannot link -static-pie" "$log" || true
-  cp "$dir/karvelo" "dist/karvelo-$abi"
-  echo "$abi: dist/karvelo-$abi, $(stat -c %s "dist/karvelo-$abi") bytes (log $log)"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >"$log" 2>&1 ||
+    { cat "$log" >&2; fail "$dir: configure"; }
+  cmake --build "$dir" -j "$jobs" --target karvelo >>"$log" 2>&1 || { cat "$log" >&2; fail "$dir: build"; }
+}
+for abi in "${abis[@]}"; do
+  build "build-android-$abi" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-$abi.cmake"
+  cp "build-android-$abi/karvelo" "dist/karvelo-$abi"
+  echo "$abi: dist/karvelo-$abi, $(stat -c %s "dist/karvelo-$abi") bytes"
 done
+# The reference for the comparisons below: the same engine built for this machine.
+build build-android-native
+echo "native: build-android-native/karvelo"
 
 echo "== readelf"
 for abi in "${abis[@]}"; do
   bin=dist/karvelo-$abi
   header=$(readelf -h "$bin")
   grep -q "Machine: *${machine[$abi]}\$" <<<"$header" || fail "$abi: not an ${machine[$abi]} program"
-  case "$(awk '/Type:/ { print $2 }' <<<"$header")" in
-    DYN) kind=static-pie ;;
-    EXEC) kind="static (not position-independent)" ;;
-    *) fail "$abi: not an executable" ;;
-  esac
+  [ "$(awk '/Type:/ { print $2 }' <<<"$header")" = DYN ] || fail "$abi: not position-independent"
   if readelf -l "$bin" | grep -q "INTERP\|Requesting program interpreter"; then
     fail "$abi: has a program interpreter"
   fi
@@ -88,69 +102,40 @@ for abi in "${abis[@]}"; do
     grep -q "Tag_THUMB_ISA_use: Thumb-2" <<<"$attributes" || fail "$abi: no Thumb-2 code"
     extra=", ARMv7 Thumb-2"
   fi
-  echo "$abi: ${machine[$abi]}, $kind, no program interpreter, no NEEDED library$extra"
+  echo "$abi: ${machine[$abi]}, static-pie, no program interpreter, no NEEDED library$extra"
 done
 
-# Sends one line to the engine and echoes it.
-send() {
-  echo "> $1"
-  printf '%s\n' "$1" >&"$toEngine"
+echo "== id name"
+for abi in "${abis[@]}"; do
+  first=$(echo usi | ${runner[$abi]} "dist/karvelo-$abi" | head -1)
+  [ "$first" = "id name Karvelo-$abi 1.0" ] || fail "$abi: first line \"$first\", not \"id name Karvelo-$abi 1.0\""
+  echo "$abi: $first"
+done
+
+echo "== Android's app sandbox (8.0 and later)"
+for abi in "${abis[@]}"; do android/sandbox-check.sh trace "$abi" "dist/karvelo-$abi"; done
+android/sandbox-check.sh seccomp dist/karvelo-x86
+
+echo "== native and Android answers on tests/data/android_mates.tsv"
+problems=tests/data/android_mates.tsv
+# One engine solves every problem in turn, as a GUI would; each answer is
+# written as its result line and the node count of the last info line with a
+# principal variation before it (deterministic, unlike the other info lines).
+answers() {
+  { printf '%s\n' usi isready usinewgame
+    awk -F'\t' 'NR > 1 { print "position sfen " $2; print "go mate 60000" }' "$problems"
+  } | "$@" | awk '/^info .* pv / { nodes = $0; sub(/.* nodes /, "", nodes); sub(/ .*/, "", nodes) }
+      /^checkmate/ { print $0 "  (nodes " (nodes == "" ? "-" : nodes) ")"; nodes = "" }' |
+    paste <(awk -F'\t' 'NR > 1 { print $1 }' "$problems") -
 }
-
-# Reads one line from the engine into $line within $1 seconds. Fails with
-# read's status: above 128 on a time-out, 1 at the end of the engine's output.
-receive() {
-  IFS= read -r -t "$1" -u "$fromEngine" line || return
-  line=${line%$'\r'}
-  echo "< $line"
-}
-
-smokeTest() {
-  local abi=$1 qemu
-  qemu=$(qemuFor "$abi")
-  coproc ENGINE { exec "$qemu" "dist/karvelo-$abi" 2>&1; }
-  local pid=$ENGINE_PID
-  # Own copies of the pipes: bash drops the coprocess's own when it ends.
-  exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
-
-  send usi
-  receive 10 || fail "$abi: no answer to usi"
-  [ "$line" = "id name Karvelo-$abi 1.0" ] || fail "$abi: first line is not \"id name Karvelo-$abi 1.0\""
-  while [ "$line" != usiok ]; do receive 10 || fail "$abi: no usiok"; done
-  send isready
-  receive 10 || fail "$abi: no answer to isready"
-  [ "$line" = readyok ] || fail "$abi: isready answered by \"$line\""
-
-  send usinewgame
-  send "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1"
-  send "go mate 10000"
-  local mate='' status=0
-  while receive "$mateTimeout" || { status=$?; false; }; do
-    if [[ $line == checkmate* ]]; then mate=$line; break; fi
-  done
-  if [ -z "$mate" ]; then
-    [ $status -gt 128 ] || fail "$abi: the engine ended during go mate"
-    echo "$abi: no checkmate line within $mateTimeout s: search not available yet, mate check skipped"
-  elif [ "$mate" != "checkmate G*5b" ]; then
-    fail "$abi: expected \"checkmate G*5b\", got \"$mate\""
-  fi
-
-  send quit
-  exec {toEngine}>&-
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    fail "$abi: still running 10 s after quit"
-  fi
-  status=0
-  wait "$pid" || status=$?
-  exec {fromEngine}<&-
-  [ $status = 0 ] || fail "$abi: exit status $status after quit"
-  echo "$abi: smoke test passed${mate:+ ($mate)}"
-}
-
-echo "== smoke test under qemu-user"
-for abi in "${abis[@]}"; do smokeTest "$abi"; done
+answers build-android-native/karvelo >build-android-native/answers.txt
+count=$(wc -l <build-android-native/answers.txt)
+[ "$count" = "$(($(wc -l <"$problems") - 1))" ] || fail "native: $count answers for $(($(wc -l <"$problems") - 1)) problems"
+for abi in "${abis[@]}"; do
+  answers ${runner[$abi]} "dist/karvelo-$abi" >"build-android-$abi/answers.txt"
+  diff build-android-native/answers.txt "build-android-$abi/answers.txt" >&2 ||
+    fail "$abi: answers differ from the native build's"
+  echo "$abi: the same $count result lines and node counts as the native build"
+done
 
 echo "== done in $((SECONDS - started)) s: dist/karvelo-x86 dist/karvelo-arm64-v8a dist/karvelo-armeabi-v7a"
