@@ -151,6 +151,26 @@ TEST(SolveEndToEnd, StopEndsTheSearchAtOnce) {
     EXPECT_EQ(last(e.readUntil("checkmate", 10000)), "checkmate timeout");
 }
 
+// Lines that arrive while the search runs wait in the queue, none lost, and
+// are carried out in order once its result line is out.
+TEST(SolveEndToEnd, LinesSentDuringASearchAreAllCarriedOut) {
+    constexpr int kLines = 2000;
+    EngineProcess e;
+    startGame(e);
+    e.sendLine(std::string("position sfen ") + kHardProblem);
+    e.sendLine("go mate infinite");
+    e.readUntil("info", 5000);
+    std::string burst;
+    for (int i = 1; i <= kLines; i++) burst += "setoption name YoTsume_Second value " + std::to_string(i) + "\n";
+    e.send(burst);
+    e.sendLine("stop");
+    EXPECT_EQ(last(e.readUntil("checkmate", 10000)), "checkmate timeout");
+    int next = 1;
+    for (const auto& line : e.readUntil("info string YoTsume_Sec=" + std::to_string(kLines), 10000))
+        if (line == "info string YoTsume_Sec=" + std::to_string(next)) next++;
+    EXPECT_EQ(next, kLines + 1);
+}
+
 TEST(SolveEndToEnd, QuitDuringASearchEndsAtOnce) {
     EngineProcess e;
     startGame(e);
