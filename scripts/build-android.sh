@@ -107,7 +107,8 @@ done
 
 echo "== id name"
 for abi in "${abis[@]}"; do
-  first=$(echo usi | ${runner[$abi]} "dist/karvelo-$abi" | head -1)
+  answer=$(echo usi | ${runner[$abi]} "dist/karvelo-$abi")
+  first=${answer%%$'\n'*}
   [ "$first" = "id name Karvelo-$abi 1.0" ] || fail "$abi: first line \"$first\", not \"id name Karvelo-$abi 1.0\""
   echo "$abi: $first"
 done

@@ -1,7 +1,7 @@
 #include "usi/bench.h"
 
 #include <cinttypes>
-#include <string>
+#include <cstdio>
 
 #include "report/output.h"
 #include "report/report.h"
@@ -66,7 +66,9 @@ uint64_t runBench(int count, int& failures) {
     uint64_t totalNodes = 0, totalMs = 0;
     for (int i = 0; i < count; i++) {
         const BenchProblem& p = benchProblems[i];
-        turnCode = int16_t(positionCommand(("position sfen " + std::string(p.sfen)).c_str()));
+        char command[512];
+        std::snprintf(command, sizeof command, "position sfen %s", p.sfen);
+        turnCode = int16_t(positionCommand(command));
         positionReceived = true;
         releaseTables(kBenchSlots);  // the next solve allocates a cleared table
         const uint64_t start = searchClockMs();
