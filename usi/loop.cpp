@@ -145,5 +145,6 @@ int usiMain() {
         return -1;
     }
     runCommandLoops();
+    pthread_join(reader, nullptr);  // the loops end only after the reader has met the end of input
     return 0;
 }
