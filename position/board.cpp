@@ -1,7 +1,19 @@
 #include "position/board.h"
 
 int16_t board[kSquares];
-int16_t color[kSquares];
+// Empty until the first position command: a board line that stops short
+// leaves the squares it did not reach empty, never owned by side 0.
+int16_t color[kSquares] = {
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+};
 int16_t PieceList[2][kSquares];
 int16_t PieceCnt[2];
 int16_t Pindex[kSquares];

@@ -140,6 +140,16 @@ TEST(SolveEndToEnd, UnsearchablePositionsAreAnswered) {
     }
 }
 
+// The engine starts with an empty board: the squares a short board line does
+// not reach hold nothing, not pieces of the attacker.
+TEST(SolveEndToEnd, ShortBoardLineAfterStartUpLeavesTheRestEmpty) {
+    EngineProcess e;
+    startGame(e);
+    const std::vector<std::string> lines = solve(e, "4k4");
+    EXPECT_EQ(infoStrings(lines), std::vector<std::string>{});
+    EXPECT_EQ(last(lines), "checkmate nomate");
+}
+
 TEST(SolveEndToEnd, StopEndsTheSearchAtOnce) {
     EngineProcess e;
     startGame(e);

@@ -1,0 +1,82 @@
+// Fuzz target: a solve of any position. The bytes give the board, the hands
+// and the options (see position_bytes.h); the request goes through the go
+// commands, as a GUI's would, so positions the engine refuses to search are
+// answered without a solve. A search clock that ticks once per progress check
+// makes the node budget, and so every run, repeatable.
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "fuzz/position_bytes.h"
+#include "position/board.h"
+#include "search/tt.h"
+#include "solver/state.h"
+#include "usi/go.h"
+#include "usi/loop.h"
+#include "usi/report.h"
+
+namespace {
+
+uint64_t ticks;
+uint64_t budget;
+
+// One millisecond per progress check; past the budget it asks for a stop, as
+// a GUI's stop command would.
+uint64_t tickingClock() {
+    if (++ticks > budget) isStopReceivedVandrel.store(1, std::memory_order_relaxed);
+    return ticks;
+}
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    searchClockMs = tickingClock;
+    ttblsize = savedHashSize = 32768;  // the smallest table
+    yoTsumeSecond = 1;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const uint8_t options = decodeRequest(data, size);
+    int16_t board0[kSquares], color0[kSquares], captured0[2][KIND_NB];
+    std::memcpy(board0, board, sizeof board);
+    std::memcpy(color0, color, sizeof color);
+    std::memcpy(captured0, Captured, sizeof Captured);
+
+    // Each input starts as the first problem of a session: an empty table and
+    // no alternative-solution search pending.
+    releaseTables(savedHashSize);
+    global_is_new = 0;
+    positionReceived = true;
+    turnCode = options & kWhiteToMove ? 32 : 16;
+    doYoTsume = options & kYoTsume;
+    solved = 0;
+    ticks = 0;
+    budget = requestBudget(options);
+
+    if (options & kPlainGo) {
+        goCommand("go");
+    } else {
+        char line[32] = "go mate infinite";
+        if (const uint32_t ms = requestTime(options)) std::snprintf(line, sizeof line, "go mate %u", ms);
+        goMateCommand(line);
+        // A mate is the attacker's move, then pairs of replies and moves.
+        if (solved == 1 && !doYoTsume) {
+            int n = 1;
+            while (n < kPathSize && PrVar[n] > 0) n++;
+            check(n < kPathSize && PrVar[n] == -2 && (n - 1) % 2 == 1, "the mate line is not a whole number of moves and replies");
+        }
+    }
+    // Every search takes back all the moves it made.
+    check(std::memcmp(board0, board, sizeof board) == 0 && std::memcmp(color0, color, sizeof color) == 0 &&
+          std::memcmp(captured0, Captured, sizeof Captured) == 0,
+          "the position differs after the search");
+    return 0;
+}
