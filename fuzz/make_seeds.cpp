@@ -56,10 +56,12 @@ int main(int argc, char** argv) {
             std::string command = "position sfen " + f[1];
             const int turn = positionCommand(command.c_str());
             // Vary the options over the seeds: a quarter with the
-            // alternative-solution passes, a middle node budget for all.
-            uint8_t options = uint8_t(2 << kBudgetShift);
+            // alternative-solution passes, an eighth as a plain go, all with
+            // the second smallest node budget so that the seeds run quickly.
+            uint8_t options = uint8_t(1 << kBudgetShift);
             if (turn == 32) options |= kWhiteToMove;
             if (written % 4 == 3) options |= kYoTsume;
+            if (written % 8 == 5) options |= kPlainGo;
             uint8_t request[kRequestBytes];
             encodeRequest(options, request);
             if (f.size() > 3 && !f[3].empty()) command += " moves " + f[3];

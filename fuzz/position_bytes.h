@@ -28,7 +28,7 @@ uint8_t decodeRequest(const uint8_t* data, size_t size);
 void encodeRequest(uint8_t options, uint8_t out[kRequestBytes]);
 
 // Progress checks (about one per node) after which the search is stopped.
-inline uint32_t requestBudget(uint8_t options) { return 100u << ((options >> kBudgetShift) & 7) / 2; }
+inline uint32_t requestBudget(uint8_t options) { return 100u << ((options >> kBudgetShift) & 7); }
 // Milliseconds of the go mate time field (0 = infinite).
 inline uint32_t requestTime(uint8_t options) {
     constexpr uint32_t times[4] = {0, 20, 200, 2000};
