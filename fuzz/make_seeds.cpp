@@ -2,6 +2,9 @@
 // sfen, expected plies, solution, ...; a header line first):
 //   OUT/position/ID  the position command, with the solution as its move list
 //   OUT/solve/ID     the position in the byte form of position_bytes.h
+//   OUT/usi/ID       a GUI's dialogue on the problem, from usi to quit, the
+//                    position given after the first two moves of a known
+//                    solution where there is one
 // Usage: fuzz_seeds OUT FILE.tsv...
 #include <cstdio>
 #include <fstream>
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    for (const char* dir : {"", "/position", "/solve"}) mkdir((out + dir).c_str(), 0777);
+    for (const char* dir : {"", "/position", "/solve", "/usi"}) mkdir((out + dir).c_str(), 0777);
     int written = 0;
     for (int a = 2; a < argc; a++) {
         std::ifstream in(argv[a]);
@@ -64,9 +67,21 @@ int main(int argc, char** argv) {
             if (written % 8 == 5) options |= kPlainGo;
             uint8_t request[kRequestBytes];
             encodeRequest(options, request);
-            if (f.size() > 3 && !f[3].empty()) command += " moves " + f[3];
+
+            const std::string solution = f.size() > 3 ? f[3] : "";
+            std::string dialogue = "usi\nsetoption name USI_Hash value 1\n";
+            if (options & kYoTsume) dialogue += "setoption name Do_YoTsume_Search value true\n";
+            dialogue += "isready\nusinewgame\n" + command;
+            const size_t second = solution.find(' ', solution.find(' ') + 1);
+            if (second != std::string::npos && second + 1 < solution.size())
+                dialogue += " moves " + solution.substr(0, second);
+            dialogue += options & kPlainGo ? "\ngo\n" : "\ngo mate 1000\n";
+            dialogue += "stop\ngameover\nquit\n";
+
+            if (!solution.empty()) command += " moves " + solution;
             if (!writeFile(out + "/position/" + f[0], command.data(), command.size()) ||
-                !writeFile(out + "/solve/" + f[0], request, sizeof request)) {
+                !writeFile(out + "/solve/" + f[0], request, sizeof request) ||
+                !writeFile(out + "/usi/" + f[0], dialogue.data(), dialogue.size())) {
                 std::fprintf(stderr, "cannot write the seeds of %s\n", f[0].c_str());
                 return 1;
             }

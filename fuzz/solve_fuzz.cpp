@@ -1,32 +1,22 @@
 // Fuzz target: a solve of any position. The bytes give the board, the hands
 // and the options (see position_bytes.h); the request goes through the go
 // commands, as a GUI's would, so positions the engine refuses to search are
-// answered without a solve. A search clock that ticks once per progress check
-// makes the node budget, and so every run, repeatable.
+// answered without a solve. The ticking clock makes the node budget, and so
+// every run, repeatable.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fuzz/position_bytes.h"
+#include "fuzz/ticking_clock.h"
 #include "position/board.h"
 #include "search/tt.h"
 #include "solver/state.h"
 #include "usi/go.h"
 #include "usi/loop.h"
-#include "usi/report.h"
 
 namespace {
-
-uint64_t ticks;
-uint64_t budget;
-
-// One millisecond per progress check; past the budget it asks for a stop, as
-// a GUI's stop command would.
-uint64_t tickingClock() {
-    if (++ticks > budget) isStopReceivedVandrel.store(1, std::memory_order_relaxed);
-    return ticks;
-}
 
 void check(bool ok, const char* what) {
     if (ok) return;
@@ -37,7 +27,6 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    searchClockMs = tickingClock;
     ttblsize = savedHashSize = 32768;  // the smallest table
     yoTsumeSecond = 1;
     return 0;
@@ -58,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     turnCode = options & kWhiteToMove ? 32 : 16;
     doYoTsume = options & kYoTsume;
     solved = 0;
-    ticks = 0;
-    budget = requestBudget(options);
+    startTickingClock(requestBudget(options));
 
     if (options & kPlainGo) {
         goCommand("go");
@@ -71,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (solved == 1 && !doYoTsume) {
             int n = 1;
             while (n < kPathSize && PrVar[n] > 0) n++;
-            check(n < kPathSize && PrVar[n] == -2 && (n - 1) % 2 == 1, "the mate line is not a whole number of moves and replies");
+            check(n < kPathSize && PrVar[n] == -2 && (n - 1) % 2 == 1,
+                  "the mate line is not a whole number of moves and replies");
         }
     }
     // Every search takes back all the moves it made.

@@ -4,7 +4,7 @@
 # each target for SECONDS (default 20) from the seed corpora made from the
 # problem files in fuzz/seeds.
 #
-# Usage: scripts/fuzz.sh [SECONDS [TARGET...]]   (targets: position solve)
+# Usage: scripts/fuzz.sh [SECONDS [TARGET...]]   (targets: position solve usi)
 #
 # New corpus entries collect in build-fuzz/corpus/TARGET and are used again by
 # the next run; a crashing input is written to build-fuzz/crashes/ and makes
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(position solve)
+[ ${#targets[@]} -gt 0 ] || targets=(position solve usi)
 
 # clang with the libFuzzer and sanitizer runtimes, installed when missing.
 probe() {
@@ -34,14 +34,17 @@ if ! probe; then
 fi
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKARVELO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  -DKARVELO_FUZZ=ON -DKARVELO_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j6 --target fuzz_seeds "${targets[@]/#/fuzz_}"
 
 rm -rf build-fuzz/seeds
 build-fuzz/fuzz/fuzz_seeds build-fuzz/seeds fuzz/seeds/*.tsv
 mkdir -p build-fuzz/crashes
 
-export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+# A failed allocation returns null as in the engine's own build (the table
+# falls back to a smaller size); a single allocation may be as large as the
+# largest table.
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1
 # Runs a fuzzer with the arguments; its output goes to LOG, and on failure the
 # end of it is shown and the script stops.
@@ -64,7 +67,7 @@ for t in "${targets[@]}"; do
   fi
   echo "== fuzz_$t: ${seconds} s"
   mkdir -p build-fuzz/corpus/"$t"
-  run build-fuzz/fuzz_$t.log "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+  run build-fuzz/fuzz_$t.log "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=8192 \
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$t"- \
     build-fuzz/corpus/"$t" build-fuzz/seeds/"$t"
   grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|Done )' build-fuzz/fuzz_$t.log || true
