@@ -76,9 +76,11 @@ export class Engine {
     });
     this.child.on("exit", (code, signal) => {
       this.exit = { code, signal };
+      // "close" follows once the output is drained, unless something the
+      // engine started keeps the pipe open.
       setTimeout(() => this.markGone(), 200).unref();
     });
-    this.child.stdout.on("close", () => this.markGone());
+    this.child.on("close", () => this.markGone());
 
     this.send("usi");
     const usiok = await this.waitFor((text) => text === "usiok", HANDSHAKE_MS);
@@ -150,8 +152,7 @@ export class Engine {
 
   /**
    * Solve one problem with `go mate`. An engine that does not answer within
-   * the guard is killed; an engine that dies is gone. Either way the caller
-   * starts a new one for the next problem.
+   * the guard is killed.
    * @param {string} sfen @param {number} timeMs @param {number} guardMs
    * @returns {Promise<Answer>}
    */
@@ -170,8 +171,8 @@ export class Engine {
         answer.ms = Math.round(performance.now() - t0);
         answer.kind = got === "timeout" ? "hang" : "crash";
         answer.fault = got === "timeout"
-          ? `no answer within ${Math.round(guardMs / 1000)} s: the engine was stopped and restarted`
-          : `the engine ${this.describeExit()} before answering; it was restarted`;
+          ? `no answer within ${Math.round(guardMs / 1000)} s: the engine was stopped`
+          : `the engine ${this.describeExit()} before answering`;
         this.kill();
         return answer;
       }

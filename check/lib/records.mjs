@@ -67,6 +67,9 @@ export class RecordWriter {
   }
 }
 
+/** "1 ply", "5 plies". */
+export const plies = (n) => `${n} ${n === 1 ? "ply" : "plies"}`;
+
 /** Names of the flags and remarks, as the summary and the report show them. */
 export const FLAG_NAMES = {
   "no-mate": "no mate",

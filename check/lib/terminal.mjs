@@ -2,7 +2,7 @@
 // per problem when the output is not a terminal), the summary, and the
 // solution of a single position.
 
-import { FLAG_NAMES, locate, tally } from "./records.mjs";
+import { FLAG_NAMES, locate, plies, tally } from "./records.mjs";
 
 const BAR_WIDTH = 30;
 
@@ -39,7 +39,7 @@ export class Progress {
     this.done += 1;
     if (record.verdict === "flagged") this.flagged += 1;
     const time = record.ms ? ` ${(record.ms / 1000).toFixed(1)} s` : "";
-    const line = `[${this.done}/${this.total}] ${record.id} ${verdictText(record)}${record.plies ? ` (${record.plies} plies)` : ""}${time}`;
+    const line = `[${this.done}/${this.total}] ${record.id} ${verdictText(record)}${record.plies ? ` (${plies(record.plies)})` : ""}${time}`;
     if (!this.tty) {
       this.stream.write(`${line}\n`);
       return;

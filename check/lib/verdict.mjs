@@ -7,6 +7,7 @@
 // - pieces left in the attacker's hand at the end (駒余り) are a flag.
 
 import { Position } from "tsshogi";
+import { plies as pliesText } from "./records.mjs";
 import { handCount, handText, japaneseMove, replayLine } from "./shogi.mjs";
 
 /** Messages of the engine that say nothing about the problem. */
@@ -84,7 +85,7 @@ export function judge(item, answer, options) {
       out.result = "input-error";
       flags.push({ code: "input-error", text: `the engine cannot search this position: ${news.join(" ")}` });
     } else if (stated !== 0) {
-      flags.push({ code: "no-mate", text: stated ? `no mate (不詰), stated ${stated} plies` : "no mate (不詰)" });
+      flags.push({ code: "no-mate", text: stated ? `no mate (不詰), stated ${pliesText(stated)}` : "no mate (不詰)" });
     }
   } else {
     const start = Position.newBySFEN(item.sfen);
@@ -110,7 +111,7 @@ function judgeMate(item, answer, replay, options, out) {
   const plies = answer.moves.length;
   const stated = item.stated ?? null;
   if (stated !== null && stated !== plies) {
-    flags.push({ code: "length", text: `length differs: found ${plies}, stated ${stated ? `${stated} plies` : "no mate"}` });
+    flags.push({ code: "length", text: `length differs: found ${plies}, stated ${stated ? pliesText(stated) : "no mate"}` });
   }
   if (item.intended) {
     const ply = firstDifference(item.intended, answer.moves);
