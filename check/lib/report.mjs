@@ -40,7 +40,7 @@ header h1 { font-size: 20px; margin: 0 0 4px; }
 header p { margin: 2px 0; font-size: 14px; }
 header select { font-size: 14px; margin-top: 6px; }
 main { display: flex; flex-wrap: wrap; gap: 14px; padding: 14px; }
-.problem { background: #fff; border: 1px solid #ccc; border-left: 6px solid #3a8f4b; border-radius: 4px; padding: 10px 12px; width: 360px; }
+.problem { background: #fff; border: 1px solid #ccc; border-left: 6px solid #3a8f4b; border-radius: 4px; padding: 10px 12px; width: 330px; }
 .problem.flagged { border-left-color: #c0392b; }
 .problem.no-mate-as-stated { border-left-color: #7f8c8d; }
 .problem h2 { font-size: 15px; margin: 0 0 2px; }
@@ -134,7 +134,7 @@ function problemCard(d) {
   const view = { white: el("div", "hand"), board: el("div", "board"), black: el("div", "hand") };
   const files = el("div", "files");
   for (const f of FILES) files.append(el("span", null, f));
-  card.append(view.white, files, view.board, view.black);
+  if (d.sfens.length) card.append(view.white, files, view.board, view.black);
   let ply = 0;
   const spans = d.movesJa.map((text, k) => { const s = el("span", null, text); s.onclick = () => go(k + 1); return s; });
   const counter = el("span", "ply");
@@ -146,7 +146,7 @@ function problemCard(d) {
   };
   if (d.sfens.length > 1) {
     const controls = el("div", "controls");
-    for (const [label, step] of [["⏮", () => 0], ["◀", () => ply - 1], ["▶", () => ply + 1], ["⏭", () => d.sfens.length]]) {
+    for (const [label, step] of [["«", () => 0], ["‹", () => ply - 1], ["›", () => ply + 1], ["»", () => d.sfens.length]]) {
       const b = el("button", null, label);
       b.onclick = () => go(step());
       controls.append(b);
