@@ -31,7 +31,12 @@ export class Progress {
     this.start = now();
     this.done = 0;
     this.flagged = 0;
-    if (this.tty && total) this.draw();
+    if (this.tty && total) {
+      this.draw();
+      // the clock goes on while long problems are being solved
+      this.timer = setInterval(() => this.draw(), 1000);
+      this.timer.unref();
+    }
   }
 
   /** One more problem finished. */
@@ -57,6 +62,7 @@ export class Progress {
   }
 
   finish() {
+    clearInterval(this.timer);
     if (this.tty && this.total) this.stream.write("\n");
   }
 }
