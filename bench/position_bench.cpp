@@ -1,4 +1,4 @@
-// Make/unmake pairs and attack maps on a middle-game position.
+// Make/unmake pairs, attack maps and point queries on a middle-game position.
 //
 // The position (gm3-005 of tests/data/positions.tsv, white to move, so it is
 // turned) has 36 pieces on the board and pieces in both hands. The make/unmake
@@ -87,10 +87,20 @@ void BM_ComputeAttacks(benchmark::State& state) {
     if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
     const int side = int(state.range(0));
     do_atak = cp_atak = 0;
+    AttackMap map;
     for (auto _ : state) {
-        computeAttacks(side, attackMaps[side]);
+        computeAttacks(side, map);
         benchmark::ClobberMemory();
     }
+}
+
+// The point query of every square for one side: what a full map costs when
+// asked square by square (a node asks for a handful).
+void BM_AttackEntryAllSquares(benchmark::State& state) {
+    if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
+    const int side = int(state.range(0));
+    for (auto _ : state)
+        for (int sq = 0; sq < kSquares; sq++) benchmark::DoNotOptimize(attackEntry(sq, side));
 }
 
 }  // namespace
@@ -98,3 +108,4 @@ void BM_ComputeAttacks(benchmark::State& state) {
 BENCHMARK(BM_DoUndoMove);
 BENCHMARK(BM_DoUndoMoveLight);
 BENCHMARK(BM_ComputeAttacks)->Arg(0)->Arg(1);
+BENCHMARK(BM_AttackEntryAllSquares)->Arg(0)->Arg(1);

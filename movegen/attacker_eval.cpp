@@ -21,6 +21,15 @@ int escapeCount(int K, const AttackMap attackerMap) {
     return n;
 }
 
+// With both kings: the candidate, already on the board, leaves the
+// attacker's own king attacked. Unless the king was in check or moved, only a
+// line opened through the from-square can reach it.
+bool ownKingExposed(int f, int x) {
+    if (f == genOwnKing) return isAttacked(x, genOpp);
+    if (ownKingChecked) return isAttacked(genOwnKing, genOpp);
+    return !isDropFrom(f) && attackedThrough(genOwnKing, f, genOpp);
+}
+
 }  // namespace
 
 int tryAttackerMove(int f, int t) {
@@ -34,9 +43,9 @@ int tryAttackerMove(int f, int t) {
         return 0;
     };
 
-    if (sougyoku == 1 && isAttacked(f == genOwnKing ? x : genOwnKing, genOpp)) return reject();
+    if (sougyoku == 1 && ownKingExposed(f, x)) return reject();
     droppawnblack = 0;
-    if (!givesCheck(genOppKing, genSide, f, x, attackMaps[genSide])) return reject();
+    if (!givesCheck(genOppKing, genSide, f, x)) return reject();
     NodeCnt++;
     genOrder = 0;
     // Inside a futile-interposition simulation only moves suggested by related proofs count.
@@ -65,21 +74,22 @@ int tryAttackerMove(int f, int t) {
     }
 
     genDn = 1;
-    computeAttacksXray(0, attackMaps[2]);
-    computeAttacksUnpinned(1, attackMaps[3]);
+    computeAttacksXray(0, attackMaps[1]);
+    // The defender's guards of the checking piece: unpinned pieces, the king included.
+    const uint64_t guards = unpinnedAttackEntry(x);
     const int K = genOppKing;
     const GameRecord& defenderMove = GameList[GameCnt - 1];
     // Capturing a piece just interposed on an undefended square of the line.
     if (GameCnt > 1 && defenderMove.capturedKind == 0 && moveTo(defenderMove.move) == x && sweep[board[x]] &&
-        (attackMaps[3][x] == 0 || ((attackMaps[3][x] & 0x1FF) == 0x101 && (attackMaps[2][x] & 0xFF) != 0))) {
+        (guards == 0 || ((guards & 0x1FF) == 0x101 && attackMaps[1][x] != 0))) {
         genOrder = GameCnt > 2 && moveTo(GameList[GameCnt - 2].move) == f ? -3 : -2;
         undoMoveLight(f, t, ck, cs);
         return keepCandidate(0, 0, 1, genOrder);
     }
-    genPn = int16_t(escapeCount(K, attackMaps[2]));
-    if ((attackMaps[2][K] & 0xFE) == 0) {
-        genPn = int16_t(genPn + (attackMaps[3][x] & 0xFF));
-        if (kingDistance(x, K) == 1 && attackMaps[2][x] != 0) genPn--;
+    genPn = int16_t(escapeCount(K, attackMaps[1]));
+    if ((attackMaps[1][K] & 0xFE) == 0) {
+        genPn = int16_t(genPn + (guards & 0xFF));
+        if (kingDistance(x, K) == 1 && attackMaps[1][x] != 0) genPn--;
         else if (genPn >= 1 && sweep[board[x]]) genPn++;
     }
     if (genPn >= global_pn) {

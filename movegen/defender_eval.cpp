@@ -15,8 +15,10 @@ constexpr int kKingType = 9;
 inline int16_t capAdd(int a, int b) { return int16_t(a + b < kInfinite ? a + b : kInfinite); }
 
 // A drop square no defender guards, or only the king while the attacker covers it twice.
+// The dropped piece on x changes neither side's attacks on x.
 inline bool unsupported(int x) {
-    return attackMaps[1][x] == 0 || ((attackMaps[1][x] & 0x1FF) == 0x101 && (attackMaps[0][x] & 0xFE) != 0);
+    const uint64_t guards = attackEntry(x, 1);
+    return guards == 0 || ((guards & 0x1FF) == 0x101 && (attackMaps[0][x] & 0xFE) != 0);
 }
 
 inline bool inHand(int kind) { return Captured[0][kind] > 0; }
@@ -25,13 +27,13 @@ inline bool inHand(int kind) { return Captured[0][kind] > 0; }
 int16_t disproofEstimate() {
     do_atak = 0;
     cp_atak = 0;
-    computeAttacks(0, attackMaps[2]);
-    const uint64_t* M = attackMaps[2];
+    computeAttacks(0, attackMaps[1]);
     const int k = PieceList[1][0];
     const uint8_t* dir = nextdir[kKingType][k];
     int freeSquares = 0, total = 0;
     for (int q = dir[k]; q != k; q = dir[q]) {
-        if (M[q] == 0) freeSquares++;
+        const uint64_t attacks = attackMaps[1][q];
+        if (attacks == 0) freeSquares++;
         if (color[q] == 0) continue;
         uint64_t mainMask, zoneMask;
         bool handCheck;
@@ -53,7 +55,7 @@ int16_t disproofEstimate() {
             handCheck = inHand(SILVER) || inHand(BISHOP);
             break;
         }
-        if ((M[q] & mainMask) || (q >= 54 && (M[q] & zoneMask))) total++;
+        if ((attacks & mainMask) || (q >= 54 && (attacks & zoneMask))) total++;
         if (board[q] == EMPTY && handCheck) total++;
     }
     return int16_t(total / 2 - freeSquares + 9);
@@ -69,7 +71,11 @@ int tryDefenderMove(int f, int t) {
     const uint16_t m = uint16_t(f << 8 | t);
     int16_t ck, cs;
     tryCandidate(f, t, ck, cs);
-    if (!drop && isAttacked(f == K ? x : K, 0)) {
+    // A king step goes to a square the node's map shows unattacked, so only a
+    // line through its old square can reach it. Every other candidate answers
+    // the single check (captures the checker or stands on its line), so only
+    // a line opened through the from-square can leave the king attacked.
+    if (!drop && (f == K ? attackMaps[0][x] != 0 || attackedThrough(x, K, 0) : attackedThrough(K, f, 0))) {
         undoMoveLight(f, t, ck, cs);
         return 0;
     }

@@ -14,6 +14,8 @@ int genCount;
 int16_t genPn, genDn, genOrder;
 uint16_t simHint[3];
 uint8_t treeFull;
+uint8_t sliderReach[kSquares];
+uint8_t ownKingChecked;
 
 int16_t g_pnbak;
 int16_t g_dnbak;
@@ -55,7 +57,7 @@ void genPieceChecks(int f) {
     const int k = board[f];
     const int K = genOppKing;
     Filter filter = NO_FILTER;
-    if (attackMaps[0][f] & 0x81E00) {
+    if (sliderReach[f]) {
         // On a friendly slider's line: moving away may uncover a check.
     } else if (k == HORSE || k == DRAGON || k == KING) {
     } else if (k == PAWN || k == SILVER || k == GOLD || k == PPAWN || k == PLANCE || k == PKNIGHT || k == PSILVER) {
@@ -104,25 +106,24 @@ void generateMoves(int s, int p) {
     genOppKing = PieceList[s ^ 1][0];
     check_piece = -1;
     cp_atak = 0;
-    do_atak = s == 1;
-    computeAttacks(0, attackMaps[0]);
-
-    // Check classes at a defender node: 0 double check, 1 line check, 2 contact check.
-    int checkClass = 0;
-    if (s == 1 && !(attackMaps[0][PieceList[1][0]] & 0xFE)) {
-        if (check_piece < 0) {
-            checkClass = 1;
-        } else {
-            checkClass = 2;
-            cp_atak = 1;
-        }
-    }
-    do_atak = 0;
-    computeAttacks(1, attackMaps[1]);
-
     if (s == 1) {
+        do_atak = 1;
+        computeAttacks(0, attackMaps[0]);
+        do_atak = 0;
+        // Check classes: 0 double check, 1 line check, 2 contact check.
+        int checkClass = 0;
+        if (!(attackMaps[0][PieceList[1][0]] & 0xFE)) {
+            if (check_piece < 0) {
+                checkClass = 1;
+            } else {
+                checkClass = 2;
+                markAttackersOf(check_piece, 1);
+            }
+        }
         generateEvasions(checkClass);
     } else {
+        markSliderAttacks(0, sliderReach);
+        ownKingChecked = sougyoku == 1 && isAttacked(genOwnKing, 1);
         if (muda_piece != 0) prepareSimulationHints();
         for (int i = PieceCnt[0]; i >= 1; i--) genPieceChecks(PieceList[0][i]);
         if (sougyoku == 1) genPieceChecks(PieceList[0][0]);

@@ -20,6 +20,8 @@ extern int genCount;          // TrPnt entry of ply + 1, grows with every stored
 extern int16_t genPn, genDn, genOrder;  // numbers of the candidate being evaluated
 extern uint16_t simHint[3];   // mating moves of related positions while a simulation runs
 extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
+extern uint8_t sliderReach[kSquares];  // attacker node: squares the attacker's sliders attack
+extern uint8_t ownKingChecked;         // attacker node with both kings: the attacker's king is in check
 
 // --- Node results left for the node searches (reset by the searches before generation) ---
 extern int16_t g_pnbak;       // attacker: smallest pn among the checks folded in

@@ -1,10 +1,11 @@
 #include "position/attacks.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "position/movement.h"
 
-AttackMap attackMaps[4];
+AttackMap attackMaps[2];
 uint8_t do_atak;
 uint8_t mv_sq[kSquares];
 int16_t check_piece;
@@ -15,7 +16,6 @@ namespace {
 
 uint8_t pinned[kSquares];  // side-1 pieces standing right in front of their king on a slider's line
 
-constexpr int kKingType = 9, kBishopType = 5, kRookType = 6;
 
 inline void addAttack(AttackMap map, int x, uint64_t bit) { map[x] = (map[x] + 1) | bit; }
 
@@ -75,71 +75,174 @@ void fillMap(int side, AttackMap map) {
     }
 }
 
-// First occupied square on each ray of the type from q: 1 if one holds a
-// piece of the side whose unpromoted kind is wanted.
-int sliderHits(int q, int side, int type, int wanted) {
-    const uint8_t* pos = nextpos[type][q];
-    const uint8_t* dir = nextdir[type][q];
-    for (int x = pos[q]; x != q;) {
-        if (color[x] == kNoSide) {
-            x = pos[x];
-        } else {
-            if (color[x] == side && unpromoted[board[x]] == wanted) return 1;
-            x = dir[x];
+// How square a relates to square b: the direction from a to b in bits 0..2
+// with kNear (b next to a) or kLine (b further along that line), or kJump0 /
+// kJump1 when a knight of side 0 / side 1 on a attacks b; 0 otherwise.
+constexpr uint8_t kNear = 8, kLine = 16, kJump0 = 32, kJump1 = 64;
+constexpr auto kRelation = [] {
+    struct { uint8_t v[kSquares][kSquares]; } r{};
+    for (int a = 0; a < kSquares; a++) {
+        for (int d = 0; d < 8; d++) {
+            uint8_t near = kNear;
+            for (int i = mailboxOf(a) + kDirOffset[d]; kMailbox.v[i] >= 0; i += kDirOffset[d]) {
+                r.v[a][kMailbox.v[i]] = uint8_t(d | near);
+                near = kLine;
+            }
+        }
+        for (const int jump : {21, 23}) {
+            if (const int b = kMailbox.v[mailboxOf(a) + jump]; b >= 0) r.v[a][b] = kJump0;
+            if (const int b = kMailbox.v[mailboxOf(a) - jump]; b >= 0) r.v[a][b] = kJump1;
         }
     }
-    return 0;
-}
+    return r;
+}();
 
-// 1 if a piece of the side on a square next to q attacks q.
-int adjacentHits(int q, int side) {
-    const uint8_t* kd = nextdir[kKingType][q];
-    for (int g = kd[q]; g != q; g = kd[g]) {
-        if (color[g] != side) continue;
-        const int t = ptype[side][board[g]];
-        const uint8_t* dir = nextdir[t][g];
-        for (int x = dir[g]; x != g; x = dir[x])
-            if (x == q) return 1;
+// Nothing stands strictly between a and b on the line in direction d from a,
+// except, when passKing is that square, a king right in front of b.
+inline bool clearLine(int a, int b, int d, int passKing) {
+    const int off = kDirOffset[d];
+    for (int i = mailboxOf(a) + off;; i += off) {
+        const int s = kMailbox.v[i];
+        if (s == b) return true;
+        if (color[s] != kNoSide && !(s == passKing && kMailbox.v[i + off] == b)) return false;
     }
-    return 0;
 }
 
-int lanceHits(int q, int side) {
-    const int t = ptype[side ^ 1][LANCE];
-    const uint8_t* pos = nextpos[t][q];
-    for (int x = pos[q]; x != q; x = pos[x])
-        if (color[x] != kNoSide) return color[x] == side && board[x] == LANCE;
-    return 0;
+// The first occupied square walking from q in direction d, -1 if none.
+inline int firstOccupied(int q, int d) {
+    const int off = kDirOffset[d];
+    for (int i = mailboxOf(q) + off;; i += off) {
+        const int y = kMailbox.v[i];
+        if (y < 0 || color[y] != kNoSide) return y;
+    }
 }
 
-int knightHits(int q, int side) {
-    const int t = ptype[side ^ 1][KNIGHT];
-    const uint8_t* dir = nextdir[t][q];
-    for (int x = dir[q]; x != q; x = dir[x])
-        if (color[x] == side && board[x] == KNIGHT) return 1;
-    return 0;
+// Whether the piece of the side on y, met first from q in direction d,
+// attacks q back along that line.
+inline bool attacksBack(int y, int q, int side, int d) {
+    const int t = ptype[side][board[y]];
+    return color[y] == side && ((kRelation.v[q][y] & kNear ? stepDirs[t] : slideDirs[t]) >> (7 - d) & 1);
+}
+
+// Whether the side's piece on y attacks q, nothing standing between them but,
+// when passKing is that square, a king right in front of q.
+inline bool reaches(int y, int q, int side, int passKing) {
+    const int r = kRelation.v[y][q];
+    const int t = ptype[side][board[y]];
+    const int d = r & 7;
+    if (r & kNear) return stepDirs[t] >> d & 1;
+    if (r & kLine) return (slideDirs[t] >> d & 1) && clearLine(y, q, d, passKing);
+    return (r & (side == 0 ? kJump0 : kJump1)) && board[y] == KNIGHT;
+}
+
+// Side-1 piece on g directly in front of its king on the line of a side-0
+// slider: the pins computeAttacksXray (0, .) marks.
+bool pinnedToKing(int g) {
+    const int k = PieceList[1][0];
+    const int r = kRelation.v[k][g];
+    if (!(r & kNear)) return false;
+    const int d = r & 7;
+    const int y = firstOccupied(g, d);
+    return y >= 0 && color[y] == 0 && (slideDirs[ptype[0][board[y]]] >> (7 - d) & 1);
+}
+
+// Fewest pieces at which walking outwards from the square beats asking every
+// piece of the side.
+constexpr int kRayQueryPieces = 10;
+
+// Calls visit(square) for every piece of the side that attacks q (leaving out
+// pinned side-1 pieces when unpinnedOnly), until visit returns true. With
+// lists allowed and few pieces, each piece is asked through the relation
+// table. Otherwise, from q each direction is walked to its first occupied
+// square: a piece there attacks q if its type steps (next to q) or slides
+// (further away) back along that direction; knights are looked up on their
+// two squares. The walk reads the board only.
+template <bool unpinnedOnly, bool listsAllowed, class Visit>
+inline void visitAttackers(int q, int side, Visit&& visit) {
+    if (listsAllowed && PieceCnt[side] < kRayQueryPieces) {
+        const int last = includesKing(side) ? 0 : 1;
+        for (int i = PieceCnt[side]; i >= last; i--) {
+            const int y = PieceList[side][i];
+            if (!reaches(y, q, side, -1)) continue;
+            if (unpinnedOnly && pinnedToKing(y)) continue;
+            if (visit(y)) return;
+        }
+        return;
+    }
+    for (int d = 0; d < 8; d++) {
+        const int y = firstOccupied(q, d);
+        if (y < 0 || !attacksBack(y, q, side, d)) continue;
+        if (unpinnedOnly && pinnedToKing(y)) continue;
+        if (visit(y)) return;
+    }
+    // A side-0 knight jumps +21 and +23 on the mailbox, a side-1 knight -21 and -23.
+    const int m = mailboxOf(q);
+    const int jump = side == 0 ? -21 : 21, step = side == 0 ? -2 : 2;
+    for (int j = 0; j < 2; j++) {
+        const int y = kMailbox.v[m + jump + j * step];
+        if (y < 0 || color[y] != side || board[y] != KNIGHT) continue;
+        if (unpinnedOnly && pinnedToKing(y)) continue;
+        if (visit(y)) return;
+    }
+}
+
+template <bool unpinnedOnly>
+uint64_t entryOf(int q, int side) {
+    uint64_t e = 0;
+    visitAttackers<unpinnedOnly, true>(q, side, [&](int y) {
+        e = (e + 1) | control[board[y]];
+        return false;
+    });
+    return e;
 }
 
 }  // namespace
+
+uint64_t attackEntry(int q, int side) { return entryOf<false>(q, side); }
+uint64_t unpinnedAttackEntry(int q) { return entryOf<true>(q, 1); }
+
+void markAttackersOf(int q, int side) {
+    std::memset(CpList, 0, sizeof CpList);
+    visitAttackers<false, true>(q, side, [](int y) {
+        CpList[y] = 1;
+        return false;
+    });
+}
 
 void computeAttacks(int side, AttackMap map) { fillMap<Extra::Check>(side, map); }
 void computeAttacksXray(int side, AttackMap map) { fillMap<Extra::Xray>(side, map); }
 void computeAttacksUnpinned(int side, AttackMap map) { fillMap<Extra::Unpinned>(side, map); }
 
 int isAttacked(int q, int s) {
-    return adjacentHits(q, s) || sliderHits(q, s, kBishopType, BISHOP) || sliderHits(q, s, kRookType, ROOK) ||
-           lanceHits(q, s) || knightHits(q, s);
+    int found = 0;
+    visitAttackers<false, false>(q, s, [&](int) { return (found = 1); });
+    return found;
 }
 
-int givesCheck(int a, int s, int f, int x, const AttackMap m) {
-    const int k = board[x];
-    const bool boardMove = !isDropFrom(f);
-    if (kingDistance(a, x) == 1 && adjacentHits(a, s)) return 1;
-    if ((unpromoted[k] == BISHOP || (boardMove && (m[f] & 0x1800))) && sliderHits(a, s, kBishopType, BISHOP)) return 1;
-    if ((unpromoted[k] == ROOK || (boardMove && (m[f] & 0x600))) && sliderHits(a, s, kRookType, ROOK)) return 1;
-    if ((k == LANCE || (boardMove && (m[f] & 0x80000))) && lanceHits(a, s)) return 1;
-    if (k == KNIGHT && knightHits(a, s)) return 1;
-    return 0;
+int givesCheck(int a, int s, int f, int x) {
+    if (reaches(x, a, s, -1)) return 1;
+    return !isDropFrom(f) && attackedThrough(a, f, s);
+}
+
+int attackedThrough(int q, int g, int side) {
+    const int r = kRelation.v[q][g];
+    if (!(r & (kNear | kLine))) return 0;
+    const int d = r & 7;
+    const int y = firstOccupied(q, d);
+    return y >= 0 && attacksBack(y, q, side, d);
+}
+
+void markSliderAttacks(int side, uint8_t* marks) {
+    std::memset(marks, 0, kSquares);
+    const int last = includesKing(side) ? 0 : 1;
+    for (int i = PieceCnt[side]; i >= last; i--) {
+        const int f = PieceList[side][i];
+        if (!sweep[board[f]]) continue;
+        const int t = ptype[side][board[f]];
+        const uint8_t* pos = nextpos[t][f];
+        const uint8_t* dir = nextdir[t][f];
+        for (int x = pos[f]; x != f; x = color[x] == kNoSide ? pos[x] : dir[x]) marks[x] = 1;
+    }
 }
 
 int mayStayUnpromoted(int side, int sq, int kind) {

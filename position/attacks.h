@@ -12,10 +12,11 @@
 
 using AttackMap = uint64_t[kSquares];
 
-// [0] side 0 and [1] side 1 at the node being expanded; [2] side 0 after a
-// trial move (with x-ray behind the king); [3] side 1 without pinned pieces
-// after a trial move. Written by move generation.
-extern AttackMap attackMaps[4];
+// [0] side 0's attacks at a defender node being expanded; [1] side 0's
+// attacks after a trial move (with x-ray behind the king in the attacker's
+// evaluation). Written by move generation; side 1's attacks, which a trial
+// move needs on one square only, come from the point queries.
+extern AttackMap attackMaps[2];
 
 extern uint8_t do_atak;       // when 1, computeAttacks for side 0 analyses the check on side 1's king
 extern uint8_t mv_sq[kSquares];  // sliding checkers and the squares between them and side 1's king
@@ -31,11 +32,30 @@ void computeAttacksXray(int side, AttackMap map);
 // As computeAttacks, leaving out the pieces marked by the last computeAttacksXray.
 void computeAttacksUnpinned(int side, AttackMap map);
 
-// Returns 1 if any piece of the side attacks the square.
+// Point queries: what one square's entry of a map would hold, found without
+// filling a map. They read the piece lists, so the position must be set up
+// (as it is throughout a search).
+//   attackEntry: as in computeAttacks (without the check analysis).
+//   unpinnedAttackEntry: side 1's entry as in computeAttacksUnpinned, with the
+//   pins that computeAttacksXray of side 0 would mark on the current board.
+uint64_t attackEntry(int sq, int side);
+uint64_t unpinnedAttackEntry(int sq);
+// Sets CpList to 1 on every piece of the side that attacks the square, 0 elsewhere.
+void markAttackersOf(int sq, int side);
+
+// Returns 1 if any piece of the side attacks the square; reads the board only.
 int isAttacked(int sq, int side);
 // Returns 1 if the side's move from fromByte to toSquare, already on the
-// board, leaves the king on kingSquare attacked; mapBefore is the side's map
-// from before the move.
-int givesCheck(int kingSquare, int side, int fromByte, int toSquare, const AttackMap mapBefore);
+// board, leaves the king on kingSquare attacked, the king not having been
+// attacked before it: the piece that moved attacks it, or the from-square
+// opened a line onto it.
+int givesCheck(int kingSquare, int side, int fromByte, int toSquare);
+// Returns 1 if the first piece met walking from sq through square g (on one
+// line with sq) is the side's and attacks sq along that line; 0 when the two
+// squares are not on one line.
+int attackedThrough(int sq, int g, int side);
+// Sets marks to 1 on every square that a lance, bishop, rook, promoted
+// bishop or promoted rook of the side attacks (with any of its moves), 0 elsewhere.
+void markSliderAttacks(int side, uint8_t* marks);
 // Returns 0 if a piece of the kind may not stand unpromoted on the square.
 int mayStayUnpromoted(int side, int sq, int kind);

@@ -3,51 +3,6 @@
 uint8_t nextpos[kMoveTypes][kSquares][kSquares];
 uint8_t nextdir[kMoveTypes][kSquares][kSquares];
 
-namespace {
-
-// 11-column board with a border: square (row, col) sits at 23 + 11 * row + col.
-constexpr int kMailboxSize = 143;
-constexpr int kMailboxOrigin = 23;
-
-constexpr auto kMailbox = [] {
-    struct { int16_t v[kMailboxSize]; } m{};
-    for (int i = 0; i < kMailboxSize; i++) m.v[i] = -1;
-    for (int sq = 0; sq < kSquares; sq++) m.v[kMailboxOrigin + 11 * rowOf(sq) + colOf(sq)] = int16_t(sq);
-    return m;
-}();
-static_assert(kMailbox.v[23] == 0 && kMailbox.v[119] == 80);
-
-// Mailbox offsets per movement type (0 = empty slot), in walk order.
-constexpr int8_t kOffsets[kMoveTypes][8] = {
-    {11},                                   // side-0 pawn
-    {11},                                   // side-0 lance
-    {21, 23},                               // side-0 knight
-    {10, 11, 12, -12, -10},                 // side-0 silver
-    {10, 11, 12, -1, 1, -11},               // side-0 gold
-    {10, 12, -12, -10},                     // bishop
-    {11, -1, 1, -11},                       // rook
-    {10, 11, 12, -1, 1, -12, -11, -10},     // promoted bishop
-    {10, 11, 12, -1, 1, -12, -11, -10},     // promoted rook
-    {10, 11, 12, -1, 1, -12, -11, -10},     // king
-    {-11},                                  // side-1 pawn
-    {-11},                                  // side-1 lance
-    {-21, -23},                             // side-1 knight
-    {-10, -11, -12, 12, 10},                // side-1 silver
-    {-10, -11, -12, 1, -1, 11},             // side-1 gold
-};
-constexpr int kRange[kMoveTypes] = {1, 8, 1, 1, 1, 8, 8, 8, 8, 1, 1, 8, 1, 1, 1};
-
-constexpr bool isDiagonal(int offset) { return offset == 10 || offset == 12 || offset == -10 || offset == -12; }
-
-// Range of one direction slot, with the one-step cut of the promoted bishop and rook.
-int slotRange(int type, int offset) {
-    if (type == 7 && !isDiagonal(offset)) return 1;
-    if (type == 8 && isDiagonal(offset)) return 1;
-    return kRange[type];
-}
-
-}  // namespace
-
 void ensureMovementTables() {
     static bool built = false;
     if (!built) buildMovementTables();
@@ -67,7 +22,7 @@ void buildMovementTables() {
                 const int off = kOffsets[t][slot];
                 if (off == 0) continue;
                 int len = 0;
-                for (int i = mb + off; len < slotRange(t, off) && i >= 0 && i < kMailboxSize && kMailbox.v[i] >= 0; i += off)
+                for (int i = mb + off; len < directionRange(t, off) && i >= 0 && i < kMailboxSize && kMailbox.v[i] >= 0; i += off)
                     rays[nrays][len++] = kMailbox.v[i];
                 if (len > 0) rayLen[nrays++] = len;
             }

@@ -1,7 +1,8 @@
 // Random legal playouts from varied positions: every incremental update of the
 // full and light make/unmake is compared with a fresh setup of the same board,
 // every unmake with the position before the make, the attack maps and the
-// check analysis with piece-by-piece counts, and the point tests with the maps.
+// check analysis with piece-by-piece counts, and the point tests and point
+// queries with the maps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,17 +139,31 @@ std::string freshSetupErrors(bool pawnsKept, int handKind = 0, int handDelta = 0
     return err;
 }
 
-// The maps equal a piece-by-piece count over the board, and isAttacked agrees
-// with them on every square.
+// The maps equal a piece-by-piece count over the board, and the point tests
+// (isAttacked, attackEntry, the slider marks) agree with them on every square.
 void expectMapsAndPointTests(const AttackMap maps[2], const std::string& where) {
     for (int side = 0; side < 2; side++) {
         AttackMap expected;
         bruteForceAttacks(side, expected);
+        uint8_t sliderMarks[kSquares];
+        markSliderAttacks(side, sliderMarks);
         for (int sq = 0; sq < kSquares; sq++) {
             ASSERT_EQ(maps[side][sq], expected[sq]) << where << ": map entry " << sq << " side " << side;
             ASSERT_EQ(isAttacked(sq, side), maps[side][sq] != 0) << where << ": square " << sq << " side " << side;
+            ASSERT_EQ(attackEntry(sq, side), maps[side][sq]) << where << ": point entry " << sq << " side " << side;
+            ASSERT_EQ(sliderMarks[sq], (maps[side][sq] & 0x81E00) != 0) << where << ": slider mark " << sq << " side " << side;
         }
     }
+}
+
+// Side 1's point entries without pinned pieces equal the map of computeAttacksUnpinned
+// after computeAttacksXray of side 0 has marked the pins.
+void expectUnpinnedEntries(const std::string& where) {
+    AttackMap xray, unpinned;
+    computeAttacksXray(0, xray);
+    computeAttacksUnpinned(1, unpinned);
+    for (int sq = 0; sq < kSquares; sq++)
+        ASSERT_EQ(unpinnedAttackEntry(sq), unpinned[sq]) << where << ": unpinned entry " << sq;
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -183,6 +198,10 @@ void expectCheckAnalysis(const AttackMap map0, const std::string& where) {
     cp_atak = 0;
     for (int q = 0; q < kSquares; q++)
         ASSERT_EQ(CpList[q], color[q] == 1 && pieceAttacks(q, contact)) << where << ": CpList on " << q;
+    std::memset(CpList, 0xFF, sizeof CpList);
+    markAttackersOf(contact, 1);
+    for (int q = 0; q < kSquares; q++)
+        ASSERT_EQ(CpList[q], color[q] == 1 && pieceAttacks(q, contact)) << where << ": markAttackersOf, CpList on " << q;
 }
 
 struct LightResult {
@@ -208,7 +227,7 @@ std::vector<int> lightTrials(const Move* moves, int n, int chosen, std::mt19937&
 // Tries the listed legal moves of the side with the light pair; the move at
 // index chosen leaves what it reached in result, for comparison with the full make.
 void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials, int chosen,
-                     const AttackMap mapBefore, const std::string& where, LightResult& result) {
+                     const std::string& where, LightResult& result) {
     genSide = side;
     genOpp = side ^ 1;
     const int oppKing = side == 0 || sougyoku ? PieceList[side ^ 1][0] : -1;
@@ -227,8 +246,10 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
         const int handDelta = side != 0 ? 0 : isDropFrom(f) ? -1 : cs == 1 ? 1 : 0;
         ASSERT_EQ(freshSetupErrors(false, handKind, handDelta), "") << at();
         if (oppKing >= 0) {
-            ASSERT_EQ(givesCheck(oppKing, side, f, x, mapBefore), isAttacked(oppKing, side)) << at();
+            ASSERT_EQ(givesCheck(oppKing, side, f, x), isAttacked(oppKing, side)) << at();
         }
+        // After the attacker's trial moves the evaluation asks for the defender's unpinned guards.
+        if (side == 0) expectUnpinnedEntries(at());
         if (i == chosen) {
             std::memcpy(result.board, board, sizeof board);
             std::memcpy(result.color, color, sizeof color);
@@ -268,7 +289,7 @@ void playout(const TestPosition& pos, std::mt19937& rng) {
         if (testing::Test::HasFatalFailure()) return;
         const int chosen = int(rng() % unsigned(n));
         LightResult light;
-        checkLightMoves(side, moves, lightTrials(moves, n, chosen, rng), chosen, maps[side], where, light);
+        checkLightMoves(side, moves, lightTrials(moves, n, chosen, rng), chosen, where, light);
         if (testing::Test::HasFatalFailure()) return;
 
         Played p;
