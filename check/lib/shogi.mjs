@@ -6,7 +6,6 @@ import {
   Color,
   Move,
   PieceType,
-  Position,
   Record,
   formatMove,
   handPieceTypes,
@@ -118,5 +117,3 @@ export function mainLine(record) {
   }
   return moves;
 }
-
-export { Color, Position };
