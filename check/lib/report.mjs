@@ -169,13 +169,21 @@ function problemCard(d) {
 const data = JSON.parse(document.getElementById("data").textContent);
 const main = document.getElementById("problems");
 main.append(...data.map(problemCard));
-document.getElementById("filter").onchange = (e) => {
-  const v = e.target.value;
+const filter = document.getElementById("filter");
+const applyFilter = () => {
+  const v = filter.value;
   for (const card of main.children) {
     const show = v === "all" || (v === "flagged" ? card.classList.contains("flagged") : card.dataset.flags.split(" ").includes(v));
     card.style.display = show ? "" : "none";
   }
 };
+filter.onchange = applyFilter;
+// a link to report.html#flagged (or #timeout, ...) opens the page filtered
+const wanted = decodeURIComponent(location.hash.slice(1));
+if ([...filter.options].some((o) => o.value === wanted)) {
+  filter.value = wanted;
+  applyFilter();
+}
 `;
 
 /**

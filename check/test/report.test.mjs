@@ -1,6 +1,6 @@
 // The report page, rendered by headless Chromium: every problem with a
-// position has its board drawn with its pieces and hands, and the page as a
-// picture is not blank.
+// position has its board drawn with its pieces and hands, the filter hides
+// the sound problems, and the page as a picture is not blank.
 
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -34,7 +34,7 @@ function records() {
 
 const count = (text, needle) => text.split(needle).length - 1;
 
-test("the report draws every board, its pieces and hands, and is not blank", (t) => {
+test("the report draws every board, its pieces and hands, filters, and is not blank", (t) => {
   const browser = findChromium();
   if (!browser) {
     t.skip("no chromium: install Debian's chromium package or set KARVELO_CHROMIUM");
@@ -54,6 +54,11 @@ test("the report draws every board, its pieces and hands, and is not blank", (t)
   assert.match(dom, /▲３三角成<\/span><span>△１二玉<\/span><span>▲２二金/);
   assert.match(dom, /alternative solution at ply 1: S\*2b ▲２二銀 -&gt; S\*3b ▲３二銀/);
   assert.match(dom, /input error: Invalid move/);
+
+  // the filter, chosen by the link: only the sound problem is hidden
+  const flagged = chromium(browser, `file://${page}#flagged`, ["--dump-dom"]);
+  assert.equal(count(flagged, 'style="display: none;"'), 1);
+  assert.match(flagged, /<article class="problem sound"[^>]*style="display: none;"/);
 
   const shot = join(dir, "report.png");
   chromium(browser, `file://${page}`, [`--screenshot=${shot}`, "--window-size=1280,900"]);
