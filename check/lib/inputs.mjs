@@ -220,7 +220,7 @@ function readCsa(path, id, text) {
     const rid = records.length > 1 ? `${id}#${k + 1}` : id;
     const record = importCSA(data);
     items.push(recordItem(path, where, rid, record, data, lineOffset));
-    lineOffset += data.split("\n").length;
+    lineOffset += data.split("\n").length - 1;
   }
   return items;
 }
