@@ -103,6 +103,17 @@ test("a position on the command line prints its solution in Japanese notation", 
   assert.equal(got.stderr, "");
 });
 
+test("a position checked twice in one job gets the same verdict twice", async () => {
+  // The engine keeps its table across searches, and after the alternative-solution
+  // passes a second search of the same position can answer differently: each
+  // problem must get an engine of its own.
+  const list = out("twice.sfen");
+  appendFileSync(list, "6B1k/9/9/9/9/9/9/9/9 b S2rb4g3s4n4l18p 1\t5\n".repeat(2));
+  const got = await run([...FAST, "--jobs", "1", list, "--json", out("twice.json")]);
+  assert.equal(got.status, 0, got.stdout);
+  assert.deepEqual(readRecords([out("twice.json")]).records.map((r) => [r.verdict, r.plies]), [["sound", 5], ["sound", 5]]);
+});
+
 test("an engine that crashes or hangs costs only its own problem", async () => {
   const list = out("faults.sfen");
   appendFileSync(list, [CRASH, MATE, HANG, MATE].map((s) => `${s}\t1\n`).join(""));
