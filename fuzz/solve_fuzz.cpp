@@ -5,47 +5,35 @@
 // every run, repeatable.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "fuzz/check.h"
+#include "fuzz/fresh_state.h"
 #include "fuzz/position_bytes.h"
 #include "fuzz/ticking_clock.h"
 #include "position/board.h"
-#include "search/tt.h"
 #include "solver/state.h"
 #include "usi/go.h"
 #include "usi/loop.h"
 
-namespace {
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ttblsize = savedHashSize = 32768;  // the smallest table
-    yoTsumeSecond = 1;
+    saveFreshState();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Each input is the first problem of a fresh process, on the smallest table.
+    restoreFreshState();
     const uint8_t options = decodeRequest(data, size);
     int16_t board0[kSquares], color0[kSquares], captured0[2][KIND_NB];
     std::memcpy(board0, board, sizeof board);
     std::memcpy(color0, color, sizeof color);
     std::memcpy(captured0, Captured, sizeof Captured);
 
-    // Each input starts as the first problem of a session: an empty table and
-    // no alternative-solution search pending.
-    releaseTables(savedHashSize);
-    global_is_new = 0;
     positionReceived = true;
     turnCode = options & kWhiteToMove ? 32 : 16;
     doYoTsume = options & kYoTsume;
+    yoTsumeSecond = 1;  // 1000 progress checks for all the alternative-solution passes
     solved = 0;
     startTickingClock(requestBudget(options));
 

@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/fresh_state.h"
 #include "fuzz/ticking_clock.h"
-#include "position/board.h"
-#include "search/tt.h"
-#include "solver/state.h"
 #include "usi/loop.h"
 #include "usi/reader.h"
 
@@ -18,29 +16,15 @@ namespace {
 
 constexpr uint64_t kBudget = 5000;  // progress checks for all searches of one input
 
-void startAsAFreshProcess() {
-    for (int sq = 0; sq < kSquares; sq++) {
-        board[sq] = EMPTY;
-        color[sq] = kNoSide;
-    }
-    std::memset(Captured, 0, sizeof Captured);
-    releaseTables(0);
-    savedHashSize = 0;
-    doYoTsume = false;
-    yoTsumeSecond = 30;
-    turnCode = 16;
-    canPonder = 0;
-    positionReceived = false;
-    global_is_new = 0;
-    pv_count = 0;
-    isStopReceived = 0;
-    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    saveFreshState();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    startAsAFreshProcess();
+    restoreFreshState();
     startTickingClock(kBudget);
     const char* text = reinterpret_cast<const char*>(data);
     size_t p = 0;
