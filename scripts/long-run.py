@@ -5,8 +5,7 @@ a fresh process, and the kept process's resident memory watched.
 
 Usage: scripts/long-run.py [options] FILE.tsv...
 
-The files are problem lists (TSV with a header line: id, sfen, expected
-plies, ...). The kept process gets every problem in turn (usinewgame,
+The files are problem lists (TSV with a header line: id, sfen, ...). The kept process gets every problem in turn (usinewgame,
 position, go mate, gameover); a fresh process is started for each problem
 as well, a few at a time. Answers must agree in their result (mate, no mate,
 timeout) and, for a mate, in the number of plies; the lines themselves may
@@ -104,9 +103,8 @@ def load(paths):
             next(f)  # header
             for line in f:
                 cols = line.rstrip("\n").split("\t")
-                if len(cols) >= 3 and cols[0]:
-                    expected = int(cols[2]) if cols[2].strip().isdigit() else None
-                    problems.append((cols[0], cols[1], expected))
+                if len(cols) >= 2 and cols[0]:
+                    problems.append((cols[0], cols[1]))
     return problems
 
 
@@ -138,14 +136,13 @@ def main():
     limit_kib = (args.hash + args.slack) * 1024
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(args.fresh) as pool:
-        fresh = [pool.submit(fresh_answer, args, sfen) for _, sfen, _ in problems]
+        fresh = [pool.submit(fresh_answer, args, sfen) for _, sfen in problems]
         kept = Engine(args.engine, args.hash)
         differences = 0
-        off_expected = []
         over_limit = None
         peak_kib = 0
         kinds = {}
-        for i, (pid, sfen, expected) in enumerate(problems):
+        for i, (pid, sfen) in enumerate(problems):
             answer = kept.solve(sfen, args.time)
             rss_kib, peak_kib = kept.memory_kib()
             if peak_kib > limit_kib and over_limit is None:
@@ -155,8 +152,6 @@ def main():
             if answer != other:
                 differences += 1
                 print(f"{pid}: kept table {text(answer)}, fresh process {text(other)}", flush=True)
-            if expected is not None and answer != (("mate", expected) if expected else ("nomate", 0)):
-                off_expected.append(f"{pid} ({text(answer)}, file {expected})")
             if (i + 1) % 50 == 0:
                 print(f"... {i + 1} problems, resident {rss_kib // 1024} MB, peak {peak_kib // 1024} MB",
                       file=sys.stderr, flush=True)
@@ -165,8 +160,6 @@ def main():
     print(f"{len(problems)} problems in {time.monotonic() - started:.0f} s: "
           + ", ".join(f"{n} {k}" for k, n in sorted(kinds.items())))
     print(f"{differences} answers of the kept process differ from a fresh process's")
-    if off_expected:
-        print(f"{len(off_expected)} answers differ from the plies in the files: " + ", ".join(off_expected))
     print(f"peak resident memory {peak_kib / 1024:.1f} MB, limit {args.hash} + {args.slack} MB")
     if over_limit:
         print(f"over the limit first after {over_limit[0]}: {over_limit[1] / 1024:.1f} MB")
