@@ -32,20 +32,6 @@ void fillKeys() {
 
 }  // namespace
 
-HandCode handAdd(HandCode hand, int k) {
-    if (k == PAWN) return hand + kPawnUnit;
-    for (int b = fieldLow(k); b < fieldLow(k) + fieldWidth(k); b++)
-        if (!(hand >> b & 1)) return hand | uint64_t(1) << b;
-    return hand;
-}
-
-HandCode handRemove(HandCode hand, int k) {
-    if (k == PAWN) return hand - kPawnUnit;
-    for (int b = fieldLow(k) + fieldWidth(k) - 1; b >= fieldLow(k); b--)
-        if (hand >> b & 1) return hand & ~(uint64_t(1) << b);
-    return hand;
-}
-
 uint16_t random16() {
     randomState = randomState * 1103515245 + 12345;
     return uint16_t(randomState >> 16);

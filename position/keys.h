@@ -1,6 +1,7 @@
 // Random keys, the incremental position keys and per-problem initialisation.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "position/board.h"
@@ -19,9 +20,17 @@ uint16_t random16();
 void seedRandom(uint32_t seed);
 
 // A packed hand with one more or one fewer piece of a hand kind; a full or
-// empty unary field stays as it is.
-HandCode handAdd(HandCode hand, int kind);
-HandCode handRemove(HandCode hand, int kind);
+// empty unary field stays as it is. A unary field fills from its lowest bit:
+// a piece more sets the lowest clear bit, a piece fewer clears the highest set one.
+inline HandCode handAdd(HandCode hand, int kind) {
+    if (kind == PAWN) return hand + kPawnUnit;
+    const uint64_t clear = ~hand & capture[kind];
+    return hand | (clear & (0 - clear));
+}
+inline HandCode handRemove(HandCode hand, int kind) {
+    if (kind == PAWN) return hand - kPawnUnit;
+    return hand & ~std::bit_floor(hand & capture[kind]);
+}
 
 // Moves one piece of the side and kind in the keys. from and to are squares
 // 0..80, hand places (drop codes 81 and above) or negative for no place.

@@ -13,7 +13,7 @@
 
 namespace {
 
-// 64 units of USI_Hash: 2 M slots per side, 96 MB in all.
+// 2 M slots per side, 96 MB in all: fixed, so that node counts compare across builds.
 constexpr uint64_t kBenchSlots = 64 * 32768;
 
 // Plies of the answer of the last solve: 0 for no mate, -1 for none.
