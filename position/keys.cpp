@@ -41,20 +41,12 @@ void seedRandom(uint32_t seed) { randomState = seed; }
 
 void hashMovePiece(int s, int k, int from, int to) {
     if (from >= 0) {
-        if (from <= 80) {
-            hashkey ^= hashcode[s][k][from][0];
-            hashbd ^= hashcode[s][k][from][1];
-        } else if (s == 0) {
-            capbit = handRemove(capbit, k);
-        }
+        if (from <= 80) hashToggle(s, k, from);
+        else hashHandRemove(s, k);
     }
     if (to >= 0) {
-        if (to <= 80) {
-            hashkey ^= hashcode[s][k][to][0];
-            hashbd ^= hashcode[s][k][to][1];
-        } else if (s == 0) {
-            capbit = handAdd(capbit, k);
-        }
+        if (to <= 80) hashToggle(s, k, to);
+        else hashHandAdd(s, k);
     }
 }
 

@@ -32,6 +32,20 @@ inline HandCode handRemove(HandCode hand, int kind) {
     return hand & ~std::bit_floor(hand & capture[kind]);
 }
 
+// Puts a piece of the side and kind on the square into the board keys, or
+// takes it out again (the same toggle).
+inline void hashToggle(int side, int kind, int sq) {
+    hashkey ^= hashcode[side][kind][sq][0];
+    hashbd ^= hashcode[side][kind][sq][1];
+}
+// One piece of the kind more or fewer in the side's hand; only side 0's hand is kept (capbit).
+inline void hashHandAdd(int side, int kind) {
+    if (side == 0) capbit = handAdd(capbit, kind);
+}
+inline void hashHandRemove(int side, int kind) {
+    if (side == 0) capbit = handRemove(capbit, kind);
+}
+
 // Moves one piece of the side and kind in the keys. from and to are squares
 // 0..80, hand places (drop codes 81 and above) or negative for no place.
 void hashMovePiece(int side, int kind, int from, int to);

@@ -5,8 +5,6 @@
 
 namespace {
 
-inline int handPlace(int side, int kind) { return dropBase(side) + kind; }
-
 // Removes the piece on sq from its side's list, shifting later entries down.
 inline void removeFromList(int side, int sq) {
     int16_t* list = PieceList[side];
@@ -45,12 +43,13 @@ inline void movePiece(int s, int f, int x, bool promote, bool trackPawns) {
     board[f] = EMPTY;
     if (promote) {
         board[x] = promoted[k];
-        hashMovePiece(s, k, f, -1);
-        hashMovePiece(s, promoted[k], -1, x);
+        hashToggle(s, k, f);
+        hashToggle(s, promoted[k], x);
         if (trackPawns && k == PAWN) PawnCnt[s][colOf(f)]--;
     } else {
         board[x] = int16_t(k);
-        hashMovePiece(s, k, f, x);
+        hashToggle(s, k, f);
+        hashToggle(s, k, x);
     }
 }
 
@@ -64,25 +63,27 @@ inline void unmovePiece(int s, int f, int x, bool promoted_, int capturedKind, i
     PieceList[s][Pindex[f]] = int16_t(f);
     if (promoted_) {
         board[f] = unpromoted[k];
-        hashMovePiece(s, k, x, -1);
-        hashMovePiece(s, unpromoted[k], -1, f);
+        hashToggle(s, k, x);
+        hashToggle(s, unpromoted[k], f);
         if (trackPawns && k == PPAWN) PawnCnt[s][colOf(f)]++;
     } else {
         board[f] = int16_t(k);
-        hashMovePiece(s, k, x, f);
+        hashToggle(s, k, x);
+        hashToggle(s, k, f);
     }
 }
 
 }  // namespace
 
-void dropFromHand(int s, int kind, int dropCode, int x) {
+void dropFromHand(int s, int kind, int x) {
     color[x] = int16_t(s);
     board[x] = int16_t(kind);
     Captured[s][kind]--;
     PieceList[s][++PieceCnt[s]] = int16_t(x);
     Pindex[x] = PieceCnt[s];
     if (kind == PAWN) PawnCnt[s][colOf(x)]++;
-    hashMovePiece(s, kind, dropCode, x);
+    hashHandRemove(s, kind);
+    hashToggle(s, kind, x);
 }
 
 void doMove(int s, const TreeEntry& e, int16_t& capturedKind, int16_t& capturedSide) {
@@ -98,14 +99,14 @@ void doMove(int s, const TreeEntry& e, int16_t& capturedKind, int16_t& capturedS
             if (capturedKind == PAWN) PawnCnt[capturedSide][colOf(x)]--;
             const int u = unpromoted[capturedKind];
             Captured[s][u]++;
-            hashMovePiece(s ^ 1, capturedKind, x, -1);
-            hashMovePiece(s, u, -1, handPlace(s, u));
+            hashToggle(s ^ 1, capturedKind, x);
+            hashHandAdd(s, u);
         }
         movePiece(s, f, x, t & kPromoteBit, true);
     } else {
         capturedKind = EMPTY;
         capturedSide = kNoSide;
-        dropFromHand(s, droppedKind(f), f, x);
+        dropFromHand(s, droppedKind(f), x);
     }
     rec.capturedKind = capturedKind;
     rec.capturedSide = capturedSide;
@@ -122,8 +123,8 @@ void undoMove(int s, const TreeEntry& e, int16_t capturedKind, int16_t capturedS
             if (capturedKind == PAWN) PawnCnt[capturedSide][colOf(x)]++;
             const int u = unpromoted[capturedKind];
             Captured[s][u]--;
-            hashMovePiece(s, u, handPlace(s, u), -1);
-            hashMovePiece(s ^ 1, capturedKind, -1, x);
+            hashHandRemove(s, u);
+            hashToggle(s ^ 1, capturedKind, x);
         }
     } else {
         const int kind = droppedKind(f);
@@ -132,7 +133,8 @@ void undoMove(int s, const TreeEntry& e, int16_t capturedKind, int16_t capturedS
         board[x] = EMPTY;
         removeFromList(s, x);
         if (kind == PAWN) PawnCnt[s][colOf(x)]--;
-        hashMovePiece(s, kind, x, f);
+        hashToggle(s, kind, x);
+        hashHandAdd(s, kind);
     }
     GameCnt--;
     GamePly--;
@@ -146,8 +148,8 @@ void doMoveLight(int f, int t, int16_t& capturedKind, int16_t& capturedSide) {
         if (capturedSide == o) {
             removeFromList(o, x);
             const int u = unpromoted[capturedKind];
-            hashMovePiece(o, capturedKind, x, -1);
-            hashMovePiece(s, u, -1, handPlace(s, u));
+            hashToggle(o, capturedKind, x);
+            hashHandAdd(s, u);
         }
         movePiece(s, f, x, t & kPromoteBit, false);
     } else {
@@ -158,7 +160,8 @@ void doMoveLight(int f, int t, int16_t& capturedKind, int16_t& capturedSide) {
         PieceList[s][++PieceCnt[s]] = int16_t(x);
         Pindex[x] = PieceCnt[s];
         board[x] = int16_t(kind);
-        hashMovePiece(s, kind, f, x);
+        hashHandRemove(s, kind);
+        hashToggle(s, kind, x);
     }
     GameCnt++;
     hashPath(s, board[x], f, x);
@@ -172,15 +175,16 @@ void undoMoveLight(int f, int t, int16_t capturedKind, int16_t capturedSide) {
         if (capturedSide == o) {
             restoreToList(o, x, EMPTY);
             const int u = unpromoted[capturedKind];
-            hashMovePiece(s, u, handPlace(s, u), -1);
-            hashMovePiece(o, capturedKind, -1, x);
+            hashHandRemove(s, u);
+            hashToggle(o, capturedKind, x);
         }
     } else {
         const int kind = droppedKind(f);
         board[x] = EMPTY;
         color[x] = kNoSide;
         PieceCnt[s]--;
-        hashMovePiece(s, kind, x, f);
+        hashToggle(s, kind, x);
+        hashHandAdd(s, kind);
     }
     GameCnt--;
 }

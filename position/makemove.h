@@ -13,7 +13,7 @@
 void doMove(int side, const TreeEntry& e, int16_t& capturedKind, int16_t& capturedSide);
 void undoMove(int side, const TreeEntry& e, int16_t capturedKind, int16_t capturedSide);
 // The drop half of doMove.
-void dropFromHand(int side, int kind, int dropCode, int sq);
+void dropFromHand(int side, int kind, int sq);
 
 // The light pair plays for the generator's side to move (genSide, genOpp).
 void doMoveLight(int from, int to, int16_t& capturedKind, int16_t& capturedSide);
