@@ -1,4 +1,7 @@
 // Allocation and release of the two table arrays.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "report/output.h"
@@ -23,10 +26,24 @@ void freeArrays() {
     }
 }
 
+// Asks the kernel to back the array with huge pages where it can: probes go
+// to random slots, and with small pages nearly every one misses the TLB.
+// Only whole aligned huge pages inside the array are advised; a kernel that
+// will not is no error.
+void adviseHugePages(void* p, size_t bytes) {
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Obtains both arrays of n slots, or neither.
 bool obtain(uint64_t n) {
     for (auto& t : ttable) t = static_cast<TtEntry*>(tableAllocator(size_t(n), sizeof(TtEntry)));
-    if (ttable[0] && ttable[1]) return true;
+    if (ttable[0] && ttable[1]) {
+        for (TtEntry* t : ttable) adviseHugePages(t, size_t(n) * sizeof(TtEntry));
+        return true;
+    }
     freeArrays();
     return false;
 }
