@@ -224,6 +224,21 @@ int givesCheck(int a, int s, int f, int x) {
     return !isDropFrom(f) && attackedThrough(a, f, s);
 }
 
+int wouldAttack(int a, int s, int kind, int f, int x) {
+    const int r = kRelation.v[x][a];
+    const int t = ptype[s][kind];
+    const int d = r & 7;
+    if (r & kNear) return stepDirs[t] >> d & 1;
+    if (!(r & kLine)) return (r & (s == 0 ? kJump0 : kJump1)) && kind == KNIGHT;
+    if (!(slideDirs[t] >> d & 1)) return 0;
+    const int off = kDirOffset[d];
+    for (int i = mailboxOf(x) + off;; i += off) {
+        const int q = kMailbox.v[i];
+        if (q == a) return 1;
+        if (q != f && color[q] != kNoSide) return 0;
+    }
+}
+
 int attackedThrough(int q, int g, int side) {
     const int r = kRelation.v[q][g];
     if (!(r & (kNear | kLine))) return 0;

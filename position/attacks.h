@@ -50,6 +50,10 @@ int isAttacked(int sq, int side);
 // attacked before it: the piece that moved attacks it, or the from-square
 // opened a line onto it.
 int givesCheck(int kingSquare, int side, int fromByte, int toSquare);
+// Returns 1 if a piece of the side and kind, moved from fromByte to toSquare
+// (not yet made: fromByte's square counts as empty), would itself attack the
+// king on kingSquare. Lines it would open are not looked at.
+int wouldAttack(int kingSquare, int side, int kind, int fromByte, int toSquare);
 // Returns 1 if the first piece met walking from sq through square g (on one
 // line with sq) is the side's and attacks sq along that line; 0 when the two
 // squares are not on one line.

@@ -235,8 +235,13 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
     for (const int i : trials) {
         const int f = moveFrom(moves[i]), t = moves[i] & 0xFF, x = moveTo(moves[i]);
         const auto at = [&] { return where + ", light " + moveText(side, moves[i]); };
+        const int arriving = isDropFrom(f) ? droppedKind(f) : (t & kPromoteBit) ? promoted[board[f]] : board[f];
+        const int foreseen = oppKing >= 0 ? wouldAttack(oppKing, side, arriving, f, x) : 0;
         int16_t ck, cs;
         doMoveLight(f, t, ck, cs);
+        if (oppKing >= 0) {
+            ASSERT_EQ(foreseen, pieceAttacks(x, oppKing)) << at() << ": wouldAttack";
+        }
         ASSERT_EQ(GameCnt, before.gameCnt + 1) << at();
         ASSERT_TRUE(std::memcmp(Captured, before.captured, sizeof Captured) == 0) << at();
         ASSERT_TRUE(std::memcmp(PawnCnt, before.pawnCnt, sizeof PawnCnt) == 0) << at();
