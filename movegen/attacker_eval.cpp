@@ -87,10 +87,10 @@ int tryAttackerMove(int f, int t) {
     }
 
     genDn = 1;
-    computeAttacksXray(0, attackMaps[1]);
+    const int K = genOppKing;
+    computeAttacksNear(0, attackMaps[1], K, x, true);
     // The defender's guards of the checking piece: unpinned pieces, the king included.
     const uint64_t guards = unpinnedAttackEntry(x);
-    const int K = genOppKing;
     const GameRecord& defenderMove = GameList[GameCnt - 1];
     // Capturing a piece just interposed on an undefended square of the line.
     if (GameCnt > 1 && defenderMove.capturedKind == 0 && moveTo(defenderMove.move) == x && sweep[board[x]] &&

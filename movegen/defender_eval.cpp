@@ -25,10 +25,8 @@ inline bool inHand(int kind) { return Captured[0][kind] > 0; }
 
 // Rough count of the attacker's checks around the king after the defence, as a disproof number.
 int16_t disproofEstimate() {
-    do_atak = 0;
-    cp_atak = 0;
-    computeAttacks(0, attackMaps[1]);
     const int k = PieceList[1][0];
+    computeAttacksNear(0, attackMaps[1], k, k, false);
     const uint8_t* dir = nextdir[kKingType][k];
     int freeSquares = 0, total = 0;
     for (int q = dir[k]; q != k; q = dir[q]) {

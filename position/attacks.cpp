@@ -16,6 +16,7 @@ namespace {
 
 uint8_t pinned[kSquares];  // side-1 pieces standing right in front of their king on a slider's line
 
+constexpr int kKingType = 9;
 
 inline void addAttack(AttackMap map, int x, uint64_t bit) { map[x] = (map[x] + 1) | bit; }
 
@@ -24,20 +25,32 @@ inline bool includesKing(int side) { return side == 1 || sougyoku; }
 
 enum class Extra { None, Check, Xray, Unpinned };
 
-template <Extra mode>
-void fillMap(int side, AttackMap map) {
-    std::memset(map, 0, sizeof(AttackMap));
-    const bool analyse = mode == Extra::Check && do_atak && side == 0;
-    const bool recordCp = mode == Extra::Check && cp_atak;
-    if (analyse) std::memset(mv_sq, 0, sizeof mv_sq);
-    if (recordCp) std::memset(CpList, 0, sizeof CpList);
-    if (mode == Extra::Xray) std::memset(pinned, 0, sizeof pinned);
+// With near set, only the entries of the square centre, the squares next to
+// it and the square extra are made right: only they are cleared, and pieces
+// that step (rather than slide) are walked only when they stand close enough
+// to reach one of them. The check analysis and the pins are not kept then.
+template <Extra mode, bool near = false>
+void fillMap(int side, AttackMap map, int centre = 0, int extra = 0) {
+    const bool analyse = !near && mode == Extra::Check && do_atak && side == 0;
+    const bool recordCp = !near && mode == Extra::Check && cp_atak;
+    if (near) {
+        map[centre] = map[extra] = 0;
+        const uint8_t* kd = nextdir[kKingType][centre];
+        for (int q = kd[centre]; q != centre; q = kd[q]) map[q] = 0;
+    } else {
+        std::memset(map, 0, sizeof(AttackMap));
+        if (analyse) std::memset(mv_sq, 0, sizeof mv_sq);
+        if (recordCp) std::memset(CpList, 0, sizeof CpList);
+        if (mode == Extra::Xray) std::memset(pinned, 0, sizeof pinned);
+    }
     const int oppKing = PieceList[side ^ 1][0];
     const int last = includesKing(side) ? 0 : 1;
     for (int i = PieceCnt[side]; i >= last; i--) {
         const int f = PieceList[side][i];
         if (mode == Extra::Unpinned && pinned[f]) continue;
         const int k = board[f];
+        // A stepping piece reaches two squares away at most (a knight).
+        if (near && !sweep[k] && kingDistance(f, centre) > 3 && kingDistance(f, extra) > 2) continue;
         const uint64_t b = control[k];
         const int t = ptype[side][k];
         const uint8_t* pos = nextpos[t][f];
@@ -58,7 +71,7 @@ void fillMap(int side, AttackMap map) {
                 } else {
                     if (mode == Extra::Xray && color[x] == (side ^ 1) && pos[x] != dir[x]) {
                         if (x == oppKing) addAttack(map, pos[x], b);
-                        else if (pos[x] == oppKing) pinned[x] = 1;
+                        else if (!near && pos[x] == oppKing) pinned[x] = 1;
                     }
                     next = dir[x];
                     rayStart = next;
@@ -212,6 +225,10 @@ void markAttackersOf(int q, int side) {
 void computeAttacks(int side, AttackMap map) { fillMap<Extra::Check>(side, map); }
 void computeAttacksXray(int side, AttackMap map) { fillMap<Extra::Xray>(side, map); }
 void computeAttacksUnpinned(int side, AttackMap map) { fillMap<Extra::Unpinned>(side, map); }
+void computeAttacksNear(int side, AttackMap map, int centre, int extra, bool xray) {
+    if (xray) fillMap<Extra::Xray, true>(side, map, centre, extra);
+    else fillMap<Extra::None, true>(side, map, centre, extra);
+}
 
 int isAttacked(int q, int s) {
     int found = 0;

@@ -13,9 +13,10 @@
 using AttackMap = uint64_t[kSquares];
 
 // [0] side 0's attacks at a defender node being expanded; [1] side 0's
-// attacks after a trial move (with x-ray behind the king in the attacker's
-// evaluation). Written by move generation; side 1's attacks, which a trial
-// move needs on one square only, come from the point queries.
+// attacks after a trial move around the defender's king (computeAttacksNear,
+// with x-ray behind the king in the attacker's evaluation). Written by move
+// generation; side 1's attacks, which a trial move needs on one square only,
+// come from the point queries.
 extern AttackMap attackMaps[2];
 
 extern uint8_t do_atak;       // when 1, computeAttacks for side 0 analyses the check on side 1's king
@@ -31,6 +32,11 @@ void computeAttacks(int side, AttackMap map);
 void computeAttacksXray(int side, AttackMap map);
 // As computeAttacks, leaving out the pieces marked by the last computeAttacksXray.
 void computeAttacksUnpinned(int side, AttackMap map);
+// As computeAttacksXray (xray true) or computeAttacks, but right only on the
+// square centre, the squares next to it and the square extra; the other
+// entries are left stale, and neither the check analysis nor the pins are made.
+// What a trial move asks about the king's surroundings costs no full map.
+void computeAttacksNear(int side, AttackMap map, int centre, int extra, bool xray);
 
 // Point queries: what one square's entry of a map would hold, found without
 // filling a map. They read the piece lists, so the position must be set up

@@ -156,14 +156,27 @@ void expectMapsAndPointTests(const AttackMap maps[2], const std::string& where) 
     }
 }
 
-// Side 1's point entries without pinned pieces equal the map of computeAttacksUnpinned
-// after computeAttacksXray of side 0 has marked the pins.
-void expectUnpinnedEntries(const std::string& where) {
-    AttackMap xray, unpinned;
+// After a trial move of the attacker to x: side 1's point entries without
+// pinned pieces equal the map of computeAttacksUnpinned after
+// computeAttacksXray of side 0 has marked the pins, and side 0's maps near
+// the defender's king equal the full ones there.
+void expectTrialMoveEntries(int x, const std::string& where) {
+    AttackMap xray, unpinned, plain, nearXray, nearPlain;
     computeAttacksXray(0, xray);
     computeAttacksUnpinned(1, unpinned);
     for (int sq = 0; sq < kSquares; sq++)
         ASSERT_EQ(unpinnedAttackEntry(sq), unpinned[sq]) << where << ": unpinned entry " << sq;
+    computeAttacks(0, plain);
+    std::memset(nearXray, 0xA5, sizeof nearXray);
+    std::memset(nearPlain, 0xA5, sizeof nearPlain);
+    const int king = PieceList[1][0];
+    computeAttacksNear(0, nearXray, king, x, true);
+    computeAttacksNear(0, nearPlain, king, x, false);
+    for (int sq = 0; sq < kSquares; sq++) {
+        if (kingDistance(sq, king) > 1 && sq != x) continue;
+        ASSERT_EQ(nearXray[sq], xray[sq]) << where << ": x-ray entry near the king, " << sq;
+        ASSERT_EQ(nearPlain[sq], plain[sq]) << where << ": entry near the king, " << sq;
+    }
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -254,7 +267,7 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
             ASSERT_EQ(givesCheck(oppKing, side, f, x), isAttacked(oppKing, side)) << at();
         }
         // After the attacker's trial moves the evaluation asks for the defender's unpinned guards.
-        if (side == 0) expectUnpinnedEntries(at());
+        if (side == 0) expectTrialMoveEntries(x, at());
         if (i == chosen) {
             std::memcpy(result.board, board, sizeof board);
             std::memcpy(result.color, color, sizeof color);
