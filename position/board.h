@@ -41,11 +41,18 @@ inline constexpr int droppedKind(int fromByte) {
 inline constexpr int rowOf(int sq) { return sq / 9; }
 inline constexpr int colOf(int sq) { return sq % 9; }
 inline constexpr int absDiff(int a, int b) { return a > b ? a - b : b - a; }
-// Larger of the row and column distances (king moves between the squares).
-inline constexpr int kingDistance(int a, int b) {
-    int dr = absDiff(rowOf(a), rowOf(b)), dc = absDiff(colOf(a), colOf(b));
-    return dr > dc ? dr : dc;
-}
+// Larger of the row and column distances (king moves between the squares),
+// from a table: the search asks it for nearly every candidate.
+inline constexpr auto kKingDistance = [] {
+    struct { uint8_t v[kSquares][kSquares]; } d{};
+    for (int a = 0; a < kSquares; a++)
+        for (int b = 0; b < kSquares; b++) {
+            const int dr = absDiff(rowOf(a), rowOf(b)), dc = absDiff(colOf(a), colOf(b));
+            d.v[a][b] = uint8_t(dr > dc ? dr : dc);
+        }
+    return d;
+}();
+inline constexpr int kingDistance(int a, int b) { return kKingDistance.v[a][b]; }
 // Pawns, lances, knights, silvers, bishops and rooks promote.
 inline constexpr bool canPromote(int kind) {
     return (kind >= PAWN && kind <= SILVER) || kind == BISHOP || kind == ROOK;
