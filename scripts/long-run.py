@@ -9,7 +9,8 @@ The files are problem lists (TSV with a header line: id, sfen, ...). The kept pr
 position, go mate, gameover); a fresh process is started for each problem
 as well, a few at a time. Answers must agree in their result (mate, no mate,
 timeout) and, for a mate, in the number of plies; the lines themselves may
-differ. The kept process's peak resident memory (VmHWM in /proc/PID/status)
+differ. A mate line of an even number of plies, which ends on the defender's
+move, is reported as broken. The kept process's peak resident memory (VmHWM in /proc/PID/status)
 must stay within USI_Hash plus --slack megabytes.
 
 Prints one line per problem whose answers differ, and a summary. Exits 0
@@ -139,6 +140,7 @@ def main():
         fresh = [pool.submit(fresh_answer, args, sfen) for _, sfen in problems]
         kept = Engine(args.engine, args.hash)
         differences = 0
+        broken = 0
         over_limit = None
         peak_kib = 0
         kinds = {}
@@ -152,6 +154,10 @@ def main():
             if answer != other:
                 differences += 1
                 print(f"{pid}: kept table {text(answer)}, fresh process {text(other)}", flush=True)
+            for who, a in (("kept table", answer), ("fresh process", other)):
+                if a[0] == "mate" and a[1] % 2 == 0:
+                    broken += 1
+                    print(f"{pid}: the {who}'s mate line of {a[1]} plies ends on the defender's move", flush=True)
             if (i + 1) % 50 == 0:
                 print(f"... {i + 1} problems, resident {rss_kib // 1024} MB, peak {peak_kib // 1024} MB",
                       file=sys.stderr, flush=True)
@@ -160,10 +166,12 @@ def main():
     print(f"{len(problems)} problems in {time.monotonic() - started:.0f} s: "
           + ", ".join(f"{n} {k}" for k, n in sorted(kinds.items())))
     print(f"{differences} answers of the kept process differ from a fresh process's")
+    if broken:
+        print(f"{broken} mate lines end on the defender's move")
     print(f"peak resident memory {peak_kib / 1024:.1f} MB, limit {args.hash} + {args.slack} MB")
     if over_limit:
         print(f"over the limit first after {over_limit[0]}: {over_limit[1] / 1024:.1f} MB")
-    return 0 if differences == 0 and over_limit is None else 1
+    return 0 if differences == 0 and broken == 0 and over_limit is None else 1
 
 
 if __name__ == "__main__":
