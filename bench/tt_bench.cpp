@@ -38,8 +38,8 @@ struct PositionKeys {
 int fillWindow(uint64_t home, int others, bool hit) {
     TtEntry* w = ttable[0] + home;
     int n = 0;
-    while (n < others) w[n++] = {kOtherBoard, kHand | MarkUsed, 0x1428, 5, 5, 1};
-    if (hit) w[n++] = {kBoard, kHand | MarkUsed, 0x1428, 0, kInfinite, 7};
+    while (n < others) w[n++] = {kOtherBoard, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5};
+    if (hit) w[n++] = {kBoard, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite};
     w[n] = TtEntry{};
     return n + 1;
 }
@@ -52,7 +52,8 @@ void lookupHot(benchmark::State& state, bool hit) {
     const uint64_t home = hashkey % ttblsize;
     const int used = fillWindow(home, int(state.range(0)), hit);
     uint64_t hand;
-    int16_t value, pn, dn;
+    int16_t value;
+    PnDn pn, dn;
     if (ttLookup(0, hand, value, pn, dn) != int(hit)) state.SkipWithError("wrong look-up answer");
     for (auto _ : state) {
         int found = ttLookup(0, hand, value, pn, dn);
@@ -79,7 +80,8 @@ void lookupSpread(benchmark::State& state, bool hit) {
     int used = 0;
     for (uint64_t home : order) used = fillWindow(home, int(state.range(0)), hit);
     uint64_t hand;
-    int16_t value, pn, dn;
+    int16_t value;
+    PnDn pn, dn;
     size_t i = 0;
     for (auto _ : state) {
         hashkey = order[i];

@@ -62,7 +62,7 @@ int tryAttackerMove(int f, int t) {
     NodeCnt++;
     genOrder = 0;
     // Inside a futile-interposition simulation only moves suggested by related proofs count.
-    if (muda_piece != 0 && m != simHint[0] && m != simHint[1] && m != simHint[2] && f != (sim_black_move & 0x7F))
+    if (muda_piece != 0 && m != simHint[0] && m != simHint[1] && f != (sim_black_move & 0x7F))
         return reject();
 
     int16_t value;
@@ -72,7 +72,11 @@ int tryAttackerMove(int f, int t) {
             if (cphash & MarkDropPawn) droppawnmate = 1;
             if (genPn >= global_pn) {
                 if (genPn < g_pnbak) g_pnbak = genPn;
-                g_dnbak = int16_t(g_dnbak + genDn < kInfinite ? g_dnbak + genDn : kInfinite);
+                g_dnbak = pnAdd(g_dnbak, genDn);
+                if (genDn == 0) {
+                    if (pathDependence < g_dependence) g_dependence = pathDependence;
+                    g_limitDependent |= limitDependent;
+                }
                 if (value > g_score || g_bstmv == 0) {
                     g_score = value;
                     g_bstmv = m;
@@ -80,7 +84,7 @@ int tryAttackerMove(int f, int t) {
                 return reject();
             }
         } else {
-            genPn = int16_t(value / kPlyScore - 3000);  // known mates first, shorter ones first
+            genPn = value / kPlyScore - 3000;  // known mates first, shorter ones first
         }
         undoMoveLight(f, t, ck, cs);
         return keepCandidate(value, genPn, genDn, 0);
@@ -99,18 +103,20 @@ int tryAttackerMove(int f, int t) {
         undoMoveLight(f, t, ck, cs);
         return keepCandidate(0, 0, 1, genOrder);
     }
-    genPn = int16_t(escapeCount(K, attackMaps[1]));
+    const bool beyond = g_beyondLimit;  // mates only beyond the refinement limit: a check less likely to mate in time
+    genPn = escapeCount(K, attackMaps[1]);
     if ((attackMaps[1][K] & 0xFE) == 0) {
-        genPn = int16_t(genPn + (guards & 0xFF));
+        genPn += PnDn(guards & 0xFF);
         if (kingDistance(x, K) == 1 && attackMaps[1][x] != 0) genPn--;
         else if (genPn >= 1 && sweep[board[x]]) genPn++;
     }
+    if (beyond) genPn += kBeyondLimitPn;
     if (genPn >= global_pn) {
         if (genPn < g_pnbak || g_bstmv == 0) {
             g_pnbak = genPn;
             g_bstmv = m;
         }
-        g_dnbak = int16_t((g_dnbak < 32698 ? g_dnbak : 32698) + 1);
+        g_dnbak = pnAdd(g_dnbak, 1);
         return reject();
     }
     undoMoveLight(f, t, ck, cs);
@@ -124,9 +130,10 @@ int tryAttackerMove(int f, int t) {
 }
 
 void prepareSimulationHints() {
-    simHint[0] = simHint[1] = simHint[2] = 0;
+    simHint[0] = simHint[1] = 0;
     uint64_t hand;
-    int16_t value, pn, dn;
+    int16_t value;
+    PnDn pn, dn;
     if (ttLookup(0, hand, value, pn, dn) && pn == 0) simHint[0] = PV;
     const uint64_t savedKey = hashkey, savedBoard = hashbd, savedHand = capbit;
 
@@ -143,17 +150,6 @@ void prepareSimulationHints() {
         uint16_t h = PV;
         if (moveFrom(h) == mf) h = uint16_t(mx << 8 | ((h & 0xFF) & ((mt & kPromoteBit) ? 0x7F : 0xFF)));
         simHint[1] = h;
-    }
-
-    // The position before the interposition, when it was a board move.
-    if (const int w = sim_white_move) {
-        const int kw = (w & kPromoteBit) ? unpromoted[sim_white_piece] : sim_white_piece;
-        hashMovePiece(1, kw, -1, w >> 8);
-        if (ttLookup(0, hand, value, pn, dn) && pn == 0) {
-            uint16_t h = PV;
-            if (moveFrom(h) == (w >> 8)) h = uint16_t((w & 0x7F) << 8 | (h & 0xFF));
-            simHint[2] = h;
-        }
     }
     hashkey = savedKey;
     hashbd = savedBoard;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kKingType = 9;
 
-inline int16_t capAdd(int a, int b) { return int16_t(a + b < kInfinite ? a + b : kInfinite); }
-
 // A drop square no defender guards, or only the king while the attacker covers it twice.
 // The dropped piece on x changes neither side's attacks on x.
 inline bool unsupported(int x) {
@@ -24,7 +22,7 @@ inline bool unsupported(int x) {
 inline bool inHand(int kind) { return Captured[0][kind] > 0; }
 
 // Rough count of the attacker's checks around the king after the defence, as a disproof number.
-int16_t disproofEstimate() {
+PnDn disproofEstimate() {
     const int k = PieceList[1][0];
     computeAttacksNear(0, attackMaps[1], k, k, false);
     const uint8_t* dir = nextdir[kKingType][k];
@@ -56,7 +54,7 @@ int16_t disproofEstimate() {
         if ((attacks & mainMask) || (q >= 54 && (attacks & zoneMask))) total++;
         if (board[q] == EMPTY && handCheck) total++;
     }
-    return int16_t(total / 2 - freeSquares + 9);
+    return total / 2 - freeSquares + 9;
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ int tryDefenderMove(int f, int t) {
     droppawnblack = 0;
     genOrder = 0;
     tumiagari = 0;
-    if (eneed >= kInfinite) {
+    if (eneed >= kPnInfinite) {
         undoMoveLight(f, t, ck, cs);
         return 1;
     }
@@ -91,34 +89,22 @@ int tryDefenderMove(int f, int t) {
         genCursor->reply = PV;
         if (value < g_score) g_score = value;
         if (cphash & MarkDropPawn) droppawnmate = 1;
-        if (g_cycle == 1) {
-            eneed = capAdd(eneed, genPn);
-            genDn = 0;
-        } else {
-            int p;
-            if (!drop) {
-                p = genPn < kInfinite - eneed ? genPn : kInfinite - eneed;
-            } else if (unsupported(x)) {
-                p = 0;
-                genOrder = int16_t(kingDistance(x, K));
-            } else {
-                p = genPn + 1 < kInfinite - eneed ? genPn + 1 : kInfinite - eneed;
-            }
-            genPn = int16_t(p);
-            eneed = capAdd(eneed, p);
+        if (genDn == 0) {
+            // A disproved reply (a repetition among them) makes the node unprovable.
+            if (pathDependence < g_dependence) g_dependence = pathDependence;
+            g_limitDependent |= limitDependent;
+        } else if (drop && unsupported(x)) {
+            genPn = 0;
+            genOrder = int16_t(kingDistance(x, K));
+        } else if (drop) {
+            genPn = pnAdd(genPn, 1);
         }
+        eneed = pnAdd(eneed, genPn);
         undoMoveLight(f, t, ck, cs);
         return keepCandidate(value, genPn, genDn, genOrder);
     }
     if (found) {
-        // A known mate: during refinement a child on the recorded line is searched again.
-        if (InHenbetsu != 0 && PrHash[GameCnt + 1] == hashbd2 && on_search == 1) {
-            genPn = genDn = 1;
-            eneed = capAdd(eneed, 1);
-            undoMoveLight(f, t, ck, cs);
-            genCursor->reply = PV;
-            return keepCandidate(0, 1, 1, 0);
-        }
+        // A known mate: not a defence, but its proof hand and value count.
         genCursor->reply = PV;
         undoMoveLight(f, t, ck, cs);
         gcap = handUnion(gcap, cphash);
@@ -129,6 +115,10 @@ int tryDefenderMove(int f, int t) {
         }
         return 0;
     }
+    if (m == longestDefence) {
+        // The longest defence against a mate beyond the limit: the likeliest to hold.
+        genOrder = -1;
+    }
     if (!drop) {
         genPn = 1;
     } else if (unsupported(x)) {
@@ -137,8 +127,15 @@ int tryDefenderMove(int f, int t) {
     } else {
         genPn = 2;
     }
-    eneed = capAdd(eneed, genPn);
-    genDn = eneed < global_pn ? disproofEstimate() : int16_t(1);
+    if (g_beyondLimit) {
+        // Mated only beyond the refinement limit: a defence that likely holds.
+        genPn += kBeyondLimitPn;
+        eneed = pnAdd(eneed, genPn);
+        genDn = 1;
+    } else {
+        eneed = pnAdd(eneed, genPn);
+        genDn = eneed < global_pn ? disproofEstimate() : 1;
+    }
     undoMoveLight(f, t, ck, cs);
     return keepCandidate(0, genPn, genDn, genOrder);
 }
@@ -179,7 +176,8 @@ int futilityTest(uint16_t m) {
     if (mf > 80 || board[mf] != KING) return 1;
     const uint64_t savedKey = hashkey, savedBoard = hashbd, savedHand = capbit;
     uint64_t hand;
-    int16_t value, pn, dn;
+    int16_t value;
+    PnDn pn, dn;
 
     // The king move, in the keys only.
     hashMovePiece(1, KING, mf, mx);
@@ -187,10 +185,9 @@ int futilityTest(uint16_t m) {
     ttLookup(0, hand, value, pn, dn);
     const uint16_t pv = PV;
 
-    // Take back the interposition and its capture, still in the keys only.
+    // Take back the interposition (a drop) and its capture, still in the keys only.
     const GameRecord& y = GameList[GameCnt];
-    const GameRecord& i = GameList[GameCnt - 1];
-    const int b = y.capturedKind, u = unpromoted[b];
+    const int u = unpromoted[y.capturedKind];
     hashMovePiece(0, u, kDropBase0 + u, -1);
     const int yf = moveFrom(y.move), yt = moveTo(y.move);
     if (y.move & kPromoteBit) {
@@ -199,7 +196,6 @@ int futilityTest(uint16_t m) {
     } else {
         hashMovePiece(0, board[yt], yt, yf);
     }
-    if (moveFrom(i.move) <= 80) hashMovePiece(1, (i.move & kPromoteBit) ? unpromoted[b] : b, -1, moveFrom(i.move));
     const int r = ttLookup(0, hand, value, pn, dn);
     hashkey = savedKey;
     hashbd = savedBoard;

@@ -3,6 +3,7 @@
 #include "movegen/movegen.h"
 #include "position/attacks.h"
 #include "position/movement.h"
+#include "search/tt.h"
 #include "solver/state.h"
 
 int genSide;
@@ -11,22 +12,26 @@ int genOwnKing;
 int genOppKing;
 TreeEntry* genCursor;
 int genCount;
-int16_t genPn, genDn, genOrder;
-uint16_t simHint[3];
+PnDn genPn, genDn;
+int16_t genOrder;
+uint16_t simHint[2];
 uint8_t treeFull;
 uint8_t sliderReach[kSquares];
 uint8_t ownKingChecked;
 
-int16_t g_pnbak;
-int16_t g_dnbak;
+PnDn g_pnbak;
+PnDn g_dnbak;
+int16_t g_dependence = kNoDependence;
+uint8_t g_limitDependent;
 uint16_t g_bstmv;
 int16_t score;
-int16_t eneed;
+PnDn eneed;
 uint64_t gcap;
 int16_t droppawnmate;
 int16_t droppawnblack;
 uint8_t tumiagari;
 uint64_t cphash;
+uint16_t longestDefence;
 
 namespace {
 
@@ -100,6 +105,8 @@ void generateMoves(int s, int p) {
     genCursor = &Tree[TrPnt[p]];
     treeFull = 0;
     g_bstmv = 0;
+    g_dependence = kNoDependence;
+    g_limitDependent = 0;
     genSide = s;
     genOpp = s ^ 1;
     genOwnKing = PieceList[s][0];

@@ -17,23 +17,27 @@ extern int genOwnKing;        // square of the moving side's king
 extern int genOppKing;        // square of the other side's king
 extern TreeEntry* genCursor;  // Tree entry being filled
 extern int genCount;          // TrPnt entry of ply + 1, grows with every stored move
-extern int16_t genPn, genDn, genOrder;  // numbers of the candidate being evaluated
-extern uint16_t simHint[3];   // mating moves of related positions while a simulation runs
+extern PnDn genPn, genDn;     // numbers of the candidate being evaluated
+extern int16_t genOrder;      // order key of the candidate being evaluated
+extern uint16_t simHint[2];   // mating moves of related positions while a simulation runs
 extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
 extern uint8_t sliderReach[kSquares];  // attacker node: squares the attacker's sliders attack
 extern uint8_t ownKingChecked;         // attacker node with both kings: the attacker's king is in check
 
 // --- Node results left for the node searches (reset by the searches before generation) ---
-extern int16_t g_pnbak;       // attacker: smallest pn among the checks folded in
-extern int16_t g_dnbak;       // attacker: sum of the dn of the checks folded in
+extern PnDn g_pnbak;          // attacker: smallest pn among the checks folded in
+extern PnDn g_dnbak;          // attacker: sum of the dn of the checks folded in
+extern int16_t g_dependence;  // smallest pathDependence of the disproved children read from the table
+extern uint8_t g_limitDependent;  // one of those disproofs rests on the refinement limit
 extern uint16_t g_bstmv;      // best folded (attacker) or best proven (defender) move
 extern int16_t score;         // defender: value of the best proven evasion; node searches: stored value
-extern int16_t eneed;         // defender: sum of the stored evasions' pn, capped at 32700
+extern PnDn eneed;            // defender: sum of the stored evasions' pn (kPnInfinite: unprovable)
 extern uint64_t gcap;         // defender: union of the proof hands of the proven evasions
 extern int16_t droppawnmate;  // 1 when a child's entry carries MarkDropPawn
 extern int16_t droppawnblack; // cleared by every candidate that passes the own-king test
 extern uint8_t tumiagari;     // defender: stays 1 only when no legal evasion exists
 extern uint64_t cphash;       // hand word of the last table look-up of an evaluator
+extern uint16_t longestDefence;  // defender node: the longest defence of a known mate beyond the limit, tried first
 
 // Expands the node at ply for the side; its moves end up in
 // Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1].
@@ -52,6 +56,10 @@ void genCapturesOfChecker(int sq);
 void genLineMoves(int sq);
 void genKingMoves();
 
+// Added to the proof-number estimate of a child whose known mates all exceed
+// the refinement limit.
+constexpr PnDn kBeyondLimitPn = 4;
+
 // False, with treeFull set, when Tree has no room for another candidate.
 inline bool treeHasRoom() {
     if (genCursor < Tree + kTreeSize) return true;
@@ -68,7 +76,7 @@ inline void tryCandidate(int f, int t, int16_t& capturedKind, int16_t& capturedS
 }
 
 // Writes the numbers of the candidate at genCursor and keeps it in Tree.
-inline int keepCandidate(int16_t value, int16_t pn, int16_t dn, int16_t order) {
+inline int keepCandidate(int16_t value, PnDn pn, PnDn dn, int16_t order) {
     genCursor->score = value;
     genCursor->pn = pn;
     genCursor->dn = dn;

@@ -60,6 +60,17 @@ inline constexpr bool canPromote(int kind) {
 // A move may promote when its from- or to-square lies in the side's zone.
 inline constexpr bool inPromotionZone(int side, int sq) { return side == 0 ? sq >= 54 : sq <= 26; }
 
+// Proof and disproof numbers. kPnInfinite is a proof number of a position
+// shown not to mate, or a disproof number of a mated one; sums of finite
+// numbers saturate at kPnMax, which is also the largest threshold.
+using PnDn = int32_t;
+constexpr PnDn kPnInfinite = 1 << 30;
+constexpr PnDn kPnMax = kPnInfinite - 1;
+inline constexpr PnDn pnAdd(PnDn a, PnDn b) {
+    if (a >= kPnInfinite || b >= kPnInfinite) return kPnInfinite;
+    return a + b < kPnMax ? a + b : kPnMax;
+}
+
 // Game record entry: the move played and what stood on its to-square.
 struct GameRecord {
     uint16_t move;
@@ -74,11 +85,11 @@ struct TreeEntry {
     uint8_t to;       // square, bit 7 = promote
     uint16_t reply;   // table best move of the child position, 0 if none
     int16_t score;    // child value: estimate from generation, later the search result
-    int16_t pn;       // child proof number
-    int16_t dn;       // child disproof number
     int16_t order;    // static ordering key, smaller first
+    PnDn pn;          // child proof number
+    PnDn dn;          // child disproof number
 };
-static_assert(sizeof(TreeEntry) == 12);
+static_assert(sizeof(TreeEntry) == 16);
 
 inline Move entryMove(const TreeEntry& e) { return Move(e.from << 8 | e.to); }
 

@@ -102,7 +102,7 @@ bool initProblem() {
         MaxSearchDepth = kNoDepthLimit;
         flag.depthLimit = 0;
     }
-    MaxSearchPN = 32699;
+    MaxSearchPN = kPnMax;
     setupPosition();
     GameCnt = 0;
     GamePly = 1;

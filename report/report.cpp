@@ -91,6 +91,4 @@ void reportProgress(int16_t mode) {
         lineAppendf("info time %" PRIu64 " ", elapsed);
         lineEnd();
     }
-
-    if (InHenbetsu != 0 && NodeExp >= 200000) flag.stop = 2;
 }

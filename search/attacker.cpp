@@ -20,23 +20,31 @@ HandCode handBeforeCheck(HandCode after, const TreeEntry& e, int capturedKind) {
     return handRemove(after, u);
 }
 
+// A threshold less the part that the other children already use; an
+// infinite threshold stays infinite.
+inline PnDn thresholdShare(PnDn th, PnDn used, PnDn own) {
+    if (th >= kPnMax) return kPnMax;
+    return th - used + own;
+}
+
 }  // namespace
 
-int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
-    // Step 1. Clock and stop request.
+int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
+    // Step 1. Clock and stop request; no mate within the limit can start here.
     if (nodeMustReturn(th, pn, dn, hand)) return 0;
+    if (beyondLimit(1)) return disprovedByLimit(pn, dn, hand);
 
     // Step 2. The table.
     if (ttLookup(0, hand, score, pn, dn)) {
         if (pn == 0) return int16_t(score + kPlyScore * (GamePly - 1));
         int16_t result;
-        if (tableEndsNode(th, pn, dn, result)) return result;
+        if (tableEndsNode(th, thDn, pn, dn, result)) return result;
     }
 
     // Step 3. Generate the checks.
     score = -kInfinite;
     global_pn = th;
-    g_pnbak = kInfinite;
+    g_pnbak = kPnInfinite;
     g_dnbak = 0;
     g_score = 0;
     g_bstmv = 0;
@@ -45,28 +53,38 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     if (treeFull) return leaveUnsolved(th, pn, dn, hand);
     hand = droppawnmate == 1 ? MarkDropPawn : 0;
     NodeExp++;
-    pn = g_pnbak;
-    dn = g_dnbak;
+    const PnDn foldedPn = g_pnbak, foldedDn = g_dnbak;
+    int16_t dependence = g_dependence;  // of the disproved children
+    uint8_t limited = g_limitDependent;
     uint16_t bestMove = g_bstmv;
     const int first = TrPnt[GamePly], last = TrPnt[GamePly + 1];
-    if (first == last) return int16_t(g_score + 1);
+    if (first == last) {
+        pn = foldedPn;
+        dn = foldedDn;
+        pathDependence = dependence;
+        limitDependent = limited;
+        return int16_t(g_score + 1);
+    }
 
     // Step 4. Mark the position as on the current path.
-    ttStore(0, capbit | MarkOnPath, 0, GameCnt == 0 ? kInfinite : th, 0, entryMove(Tree[first]));
+    ttStore(0, capbit | MarkOnPath, GameCnt, GameCnt == 0 ? kPnInfinite : th, 0, entryMove(Tree[first]));
 
-    // Step 5. Search the most promising check until proved or over the threshold.
-    bool reselect = true, lastPass = false, proved = false;
+    // Step 5. Search the most promising check until the node is proved, or
+    // its proof number reaches th, or its disproof number thDn.
+    bool reselect = true, proved = false;
     TreeEntry* best = &Tree[first];
     int16_t ck = 0, cs = kNoSide;
     uint64_t childHand = 0;
     int g = 0;
     for (;;) {
-        int t = th;
+        PnDn t = th, tDn = thDn;
         if (reselect) {
-            int second = kInfinite;
+            PnDn second = kPnInfinite, dnSum = foldedDn;
             best = &Tree[first];
-            for (int i = first + 1; i < last; i++) {
+            for (int i = first; i < last; i++) {
                 TreeEntry& e = Tree[i];
+                dnSum = pnAdd(dnSum, e.dn);
+                if (i == first) continue;
                 if (e.pn < best->pn || (e.pn == best->pn && e.order < best->order)) {
                     second = best->pn;
                     best = &e;
@@ -74,24 +92,28 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
                     second = e.pn;
                 }
             }
-            if (best->pn >= th) break;
-            if (th < second + 1) {
-                lastPass = true;
-            } else if (best->order != -2) {
-                t = second + 1 < 1 ? 1 : second + 1;
-            }
+            // A child known to be mated (pn below 0) is always taken.
+            if (best->pn >= th || (dnSum >= thDn && best->pn > 0)) break;
+            // Towards a disproof every check must fail anyway: each is searched to its end.
+            if (best->order != -2 && !disproofFirst) t = siblingThreshold(second, th);
+            tDn = thresholdShare(thDn, dnSum, best->dn);
             doMove(0, *best, ck, cs);
         }
-        best->score = searchDefender(int16_t(t), best->pn, best->dn, childHand);
+        best->score = searchDefender(t, tDn, best->pn, best->dn, childHand);
         undoMove(0, *best, ck, cs);
         if (best->pn == 0) {
             proved = true;
             break;
         }
+        if (best->dn == 0) {
+            if (pathDependence < dependence) dependence = pathDependence;
+            limited |= limitDependent;
+        }
         if (childHand & MarkDropPawn) hand |= MarkDropPawn;
 
         // A promoting check refuted through the pawn-drop rule is tried unpromoted.
         const int fromKind = isDropFrom(best->from) ? 0 : board[best->from];
+        reselect = true;
         if ((best->to & kPromoteBit) &&
             (fromKind == BISHOP || fromKind == ROOK ||
              (fromKind == PAWN && mayStayUnpromoted(0, best->to & 0x7F, PAWN))) &&
@@ -99,40 +121,39 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
             best->to &= 0x7F;
             doMove(0, *best, ck, cs);
             if (isAttacked(PieceList[1][0], 0)) {
-                if (best->pn < pn) {
-                    pn = best->pn;
-                    bestMove = entryMove(*best);
-                }
                 best->pn = 1;
+                best->dn = 1;
                 reselect = false;
                 continue;
             }
             undoMove(0, *best, ck, cs);
             best->to |= kPromoteBit;
         }
-        if (lastPass || flag.stop) break;
-        reselect = true;
+        if (flag.stop) break;
     }
 
     if (proved) {
         // Step 6. The proof hand before the check.
         hand = handBeforeCheck(childHand & kHandMask, *best, ck) | (childHand & MarkFutile);
         pn = 0;
-        dn = kInfinite;
+        dn = kPnInfinite;
         bestMove = entryMove(*best);
         g = best->score;
     } else {
         // Step 7. Aggregate the unproved node.
+        pn = foldedPn;
+        dn = foldedDn;
         for (int i = first; i < last; i++) {
             const TreeEntry& e = Tree[i];
             if (e.pn < pn) pn = e.pn;
-            dn = int16_t(dn + e.dn < 32699 ? dn + e.dn : 32699);
+            dn = pnAdd(dn, e.dn);
             if (e.score > g) {
                 g = e.score;
                 bestMove = entryMove(e);
             }
         }
         if (pn < 1) pn = 1;
+        if (dn == 0) pn = kPnInfinite;
     }
 
     // Step 8. Store and return.
@@ -142,18 +163,19 @@ int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
     }
     int result, value;
     if (pn != 0) {
-        value = g;
+        value = InHenbetsu != 0 && (dn != 0 || limited) ? budgetHere() : g;
         result = g + 1;
     } else {
-        uint64_t w;
-        int16_t v, p, d;
-        ttLookup(0, w, v, p, d);
-        result = dominant == 1 ? kDominantScore : g;
+        result = g;
         value = result - kPlyScore * (GamePly - 1);
     }
     score = int16_t(value);
+    pathDependence = dn == 0 ? dependence : kNoDependence;
+    limitDependent = dn == 0 && limited;
     ttStoreResult(0, capbit | (hand & (MarkDropPawn | MarkFutile)), int16_t(value), pn, dn, bestMove);
     if (pn == 0 && global_domi == 1 && hand != capbit)
         ttStore(0, hand, int16_t(value + handExcess(capbit, hand)), pn, dn, bestMove);
+    pathDependence = dn == 0 ? dependence : kNoDependence;
+    limitDependent = dn == 0 && limited;
     return int16_t(result);
 }

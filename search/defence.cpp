@@ -3,16 +3,16 @@
 #include "position/keys.h"
 #include "search/tt.h"
 
-int16_t selectDefence(int a, int b) {
-    if (a == b) return kInfinite;
+PnDn selectDefence(int a, int b) {
+    if (a == b) return kPnInfinite;
     int best = a;
-    int16_t second = kInfinite;
+    PnDn second = kPnInfinite;
     for (int q = a + 1; q <= b; q++) {
         const TreeEntry& eq = Tree[q];
         const TreeEntry& eb = Tree[best];
         if (eq.order < eb.order) {
             best = q;
-            second = kInfinite;
+            second = kPnInfinite;
         } else if (eq.order == eb.order) {
             // Moves whose known refutations start from the same square and that
             // move the same piece or reach the same square count as one.

@@ -5,10 +5,11 @@
 
 #include "position/board.h"
 
-// Chooses which of the unsearched evasions Tree[a..b] is searched next and
-// moves it into entry a; returns the disproof-number bound passed on when it
-// is refuted.
-int16_t selectDefence(int a, int b);
+// Chooses which of the unproved evasions Tree[a..b] is searched next and
+// moves it into entry a; returns the second-smallest disproof number among
+// the evasions of its order (kPnInfinite if there is none), the bound of the
+// chosen evasion's disproof threshold.
+PnDn selectDefence(int a, int b);
 // The smallest attacker's hand that proves the defender node, from the union
 // of its evasions' proof hands; never more than capbit.
 HandCode defenderProofHand(HandCode unionOfProofs);

@@ -15,18 +15,21 @@
 
 namespace {
 
-inline int16_t min16(int a, int b) { return int16_t(a < b ? a : b); }
+// The defender's move before the last check dropped a piece on the square
+// that the check then captured on.
+bool checkCapturedDroppedPiece(int cnt) {
+    if (cnt < 2) return false;
+    const GameRecord& interposition = GameList[cnt - 1];
+    return isDropFrom(moveFrom(interposition.move)) && interposition.capturedKind == 0 &&
+           moveTo(interposition.move) == moveTo(GameList[cnt].move);
+}
 
-// The check that led here captured a piece the defender had just placed on
-// its square without capturing, and the defence m (0 for none) is futile-marked
-// by futilityTest.
+// The check that led here captured a piece the defender had just dropped on
+// its square, and the defence m (0 for none) goes elsewhere and is
+// futile-marked by futilityTest.
 bool futileInterposition(uint16_t m) {
-    if (GameCnt < 2) return false;
-    const GameRecord& previous = GameList[GameCnt - 1];
-    const int X = moveTo(GameList[GameCnt].move);
-    if (previous.capturedKind != 0 || moveTo(previous.move) != X) return false;
-    if (m == 0) return true;
-    return moveTo(m) != X && moveTo(m) != moveFrom(previous.move) && futilityTest(m) == 1;
+    if (!checkCapturedDroppedPiece(GameCnt)) return false;
+    return m == 0 || (moveTo(m) != moveTo(GameList[GameCnt].move) && futilityTest(m) == 1);
 }
 
 // The first kind after `after` that the defender holds and may drop on the square, 0 if none.
@@ -40,94 +43,106 @@ inline int attackerHandPenalty() { return capbit == 0 ? 0 : -kPieceScore * handP
 
 }  // namespace
 
-int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
+int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     // Step 1. Clock and stop request.
     if (nodeMustReturn(th, pn, dn, hand)) return 0;
 
-    // Step 2. Depth limit of the refinement passes.
-    if (flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0)) {
-        const int r = attackerHandPenalty();
-        if (kPlyScore * GameCnt + r >= MaxSearchDepth + 2 * kPlyScore) {
-            pn = th;
-            dn = Sdepth;
-            hand = capbit;
-            return int16_t(r);
-        }
-    }
+    // Step 2. The mate-score limit of refinement: a node mated here already
+    // exceeds it, or only a mate right here would still fit.
+    if (flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0) &&
+        kPlyScore * GameCnt + attackerHandPenalty() > MaxSearchDepth)
+        return disprovedByLimit(pn, dn, hand);
+    const bool onlyMatedHere = beyondLimit(2);
 
     // Step 3. The table.
-    if (ttLookup(1, hand, score, pn, dn)) {
+    const bool inTable = ttLookup(1, hand, score, pn, dn);
+    longestDefence = g_beyondMove;
+    if (inTable) {
         if (pn == 0) {
             if ((hand & kHandMask) != (capbit & kHandMask) && futileInterposition(PV)) hand |= MarkFutile;
             return int16_t(score + kPlyScore * (GamePly - 1));
         }
         int16_t result;
-        if (tableEndsNode(th, pn, dn, result)) return result;
+        if (tableEndsNode(th, thDn, pn, dn, result)) return result;
     }
 
-    // Step 4. Generate the evasions.
-    score = -kInfinite;
-    eneed = 0;
-    gcap = 0;
-    g_bstmv = 0;
-    global_pn = th;
-    droppawnmate = 0;
-    tumiagari = 1;
-    const bool onRecordedLine = InHenbetsu != 0 && PrHash[GamePly] == hashbd2;
-    if (onRecordedLine) MaxSearchDepth += 2 * kPlyScore;
-    generateMoves(1, GamePly);
-    if (onRecordedLine) MaxSearchDepth -= 2 * kPlyScore;
-    if (treeFull) return leaveUnsolved(th, pn, dn, hand);
-    hand = gcap | (droppawnmate == 1 ? MarkDropPawn : 0);
-    NodeExp++;
-    uint16_t bestMove = g_bstmv;
-    int d = bestMove != 0 ? score + kPlyScore * GamePly : kPlyScore * GameCnt + attackerHandPenalty();
-    const int first = TrPnt[GamePly], last = TrPnt[GamePly + 1];
+    // Steps 4 to 6, twice at most: a node reached by capturing a dropped piece
+    // first tries its defences without that piece in the attacker's hand. If
+    // the interposition turns out not to be futile after all, while a limit
+    // applies, the defences proved that way (perhaps only within the two
+    // plies more that the simulation is allowed) are searched again for real.
+    int16_t dependence = kNoDependence;  // of the disproved evasions
+    uint8_t limited = 0;
+    uint16_t bestMove = 0;
+    int d = 0, first = 0, last = 0, i = 0;
+    bool futile = true, marked = false;
+    PnDn pnSum = 0, dnNode = kPnInfinite;
+    for (bool simulation = true;; simulation = false) {
+        // Step 4. Generate the evasions.
+        score = -kInfinite;
+        eneed = 0;
+        gcap = 0;
+        g_bstmv = 0;
+        global_pn = th;
+        droppawnmate = 0;
+        tumiagari = 1;
+        generateMoves(1, GamePly);
+        if (treeFull) return leaveUnsolved(th, pn, dn, hand);
+        hand = gcap | (droppawnmate == 1 ? MarkDropPawn : 0);
+        NodeExp++;
+        dependence = g_dependence;
+        limited = g_limitDependent;
+        bestMove = g_bstmv;
+        d = bestMove != 0 ? score + kPlyScore * GamePly : kPlyScore * GameCnt + attackerHandPenalty();
+        first = TrPnt[GamePly];
+        last = TrPnt[GamePly + 1];
 
-    // Step 5. No evasion listed: every one is proved in the table, or none is legal.
-    if (first == last) {
-        hand = defenderProofHand(gcap);
-        pn = 0;
-        dn = kInfinite;
-        if (bestMove != 0) {
-            const int value = d - kPlyScore * (GamePly - 1);
-            ttStore(1, capbit, int16_t(value), 0, kInfinite, bestMove);
-            if (global_domi == 1 && hand != capbit)
-                ttStore(1, hand, int16_t(value + handExcess(capbit, hand)), 0, kInfinite, bestMove);
-        } else if (tumiagari == 1 && GameCnt >= 1 && moveFrom(GameList[GameCnt].move) == kDropBase0 + PAWN) {
-            // Mate by a pawn drop is not allowed.
-            pn = kInfinite;
-            dn = 1;
-            hand |= MarkDropPawn;
-            return 0;
-        }
-        if (futileInterposition(bestMove)) hand |= MarkFutile;
-        return int16_t(d);
-    }
-
-    // Step 6. Nothing to search when the evasions already exceed the threshold.
-    pn = eneed;
-    int16_t dnOut = kInfinite;
-    bool futile = true;
-    if (eneed >= th) {
-        d = kInfinite;
-        bestMove = 0;
-        for (int i = first; i < last; i++) {
-            const TreeEntry& e = Tree[i];
-            if (e.pn < 1) continue;
-            dnOut = min16(dnOut, e.dn);
-            if (e.score < d) {
-                d = e.score;
-                bestMove = entryMove(e);
+        // Step 5. No evasion listed: every one is proved in the table, or none is legal.
+        if (first == last) {
+            hand = defenderProofHand(gcap);
+            pn = 0;
+            dn = kPnInfinite;
+            if (bestMove != 0) {
+                const int value = d - kPlyScore * (GamePly - 1);
+                ttStore(1, capbit, int16_t(value), 0, kPnInfinite, bestMove);
+                if (global_domi == 1 && hand != capbit)
+                    ttStore(1, hand, int16_t(value + handExcess(capbit, hand)), 0, kPnInfinite, bestMove);
+            } else if (tumiagari == 1 && GameCnt >= 1 && moveFrom(GameList[GameCnt].move) == kDropBase0 + PAWN) {
+                // Mate by a pawn drop is not allowed: the drop does not exist.
+                pn = kPnInfinite;
+                dn = 0;
+                hand |= MarkDropPawn;
+                return 0;
             }
+            if (futileInterposition(bestMove)) hand |= MarkFutile;
+            return int16_t(d);
         }
-    } else {
-        // Step 7. Mark the position as on the current path and search the evasions in turn.
-        ttStore(1, capbit | MarkOnPath, 0, GameCnt == 0 ? kInfinite : th, 0, entryMove(Tree[first]));
-        bool extend = false, keep = false;
-        int16_t F = kInfinite;
-        for (int i = first; i < last; i++) {
+        if (onlyMatedHere) return disprovedByLimit(pn, dn, hand);
+
+        // Step 6. Search the evasions: the most promising one (the smallest order,
+        // then the smallest disproof number) until every one is proved, or the
+        // sum of their proof numbers reaches th, or the chosen one's disproof
+        // number thDn (or one is disproved).
+        futile = true;
+        bool keep = false, beyondLimitInSimulation = false;
+        PnDn F = kPnInfinite;
+        i = first;
+        for (;;) {
+            pnSum = 0;
+            bool refuted = false;
+            for (int j = i; j < last; j++) {
+                pnSum = pnAdd(pnSum, Tree[j].pn);
+                if (Tree[j].dn == 0) refuted = true;
+            }
+            if (i == last) break;
             if (!keep) F = selectDefence(i, last - 1);
+            dnNode = refuted ? 0 : Tree[i].dn;
+            if (pnSum >= th || dnNode >= thDn || refuted) break;
+            if (!marked) {
+                // Mark the position as on the current path.
+                ttStore(1, capbit | MarkOnPath, GameCnt, GameCnt == 0 ? kPnInfinite : th, 0, entryMove(Tree[first]));
+                marked = true;
+            }
             keep = false;
             TreeEntry& s = Tree[i];
             int16_t ck, cs;
@@ -142,66 +157,66 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
                     if (const int k = nextDropKind(PAWN, s.to & 0x7F)) {
                         s.from = uint8_t(kDropBase1 + k);
                         s.pn = 0;
+                        s.dn = 1;
                         keep = true;
-                        i--;
-                    } else if (i == last - 1) {
-                        pn = 0;
-                        dnOut = kInfinite;
+                    } else {
+                        // No piece to drop instead: the drop is not a defence.
+                        s.pn = 0;
+                        s.dn = kPnInfinite;
+                        i++;
                     }
                     continue;
                 }
             }
 
-            const int t = th - pn + s.pn;
-            if (extend) MaxSearchDepth += 2 * kPlyScore;
+            const PnDn t = th >= kPnMax ? kPnMax : th - pnSum + s.pn;
+            // The selection may prefer an evasion over one with a smaller disproof
+            // number (moves that count as one): the chosen one still gets room to grow.
+            const PnDn bound = F > s.dn ? F : s.dn;
+            const PnDn tDn = siblingThreshold(bound, thDn);
             uint64_t childHand = 0;
-            // The check before s captured a piece just interposed on X, and s goes elsewhere.
-            const GameRecord& previous = GameList[GameCnt >= 3 ? GameCnt - 2 : 0];
+            // The check before s captured a piece just dropped on X, and s goes elsewhere.
             const int X = moveTo(GameList[GameCnt - 1].move);
-            const bool simulate = muda_piece == 0 && GameCnt >= 3 && previous.capturedKind == 0 &&
-                                  moveTo(previous.move) == X && (s.to & 0x7F) != X &&
-                                  (s.to & 0x7F) != moveFrom(previous.move);
-            if (simulate) {
+            if (simulation && muda_piece == 0 && GameCnt >= 3 && checkCapturedDroppedPiece(GameCnt - 1) &&
+                (s.to & 0x7F) != X) {
                 // Simulate that the attacker never got the interposed piece.
                 const GameRecord& check = GameList[GameCnt - 1];
                 const int e = unpromoted[check.capturedKind];
                 sim_black_move = check.move;
                 sim_black_piece = uint16_t(board[X]);
-                sim_white_move = moveFrom(previous.move) <= 80 ? previous.move : 0;
-                sim_white_piece = uint16_t(check.capturedKind);
                 Captured[0][e]--;
                 Captured[1][e]++;
                 hashMovePiece(0, e, kDropBase0 + e, -1);
                 muda_piece = int16_t(e);
                 if (InHenbetsu != 0) MaxSearchDepth += 2 * kPlyScore;
-                s.score = searchAttacker(int16_t(t), s.pn, s.dn, childHand);
+                s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                 if (InHenbetsu != 0) MaxSearchDepth -= 2 * kPlyScore;
                 hashMovePiece(0, e, -1, kDropBase0 + e);
                 Captured[0][e]++;
                 Captured[1][e]--;
                 muda_piece = 0;
                 if (s.pn == 0) {
-                    s.score = int16_t(s.score - 2 * kPlyScore);  // two plies fewer without the interposition
+                    // The same mate holds with the piece kept in hand: one piece more is left.
+                    s.score = int16_t(s.score - kPieceScore);
+                    if (flag.depthLimit == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
                 } else {
-                    s.score = searchAttacker(int16_t(t), s.pn, s.dn, childHand);
+                    s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                     futile = futile && ((capbit ^ childHand) & capture[e]) != 0;
                 }
             } else {
-                s.score = searchAttacker(int16_t(t), s.pn, s.dn, childHand);
+                s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                 futile = false;
             }
-            if (extend) MaxSearchDepth -= 2 * kPlyScore;
-            else if (InHenbetsu != 0 && PrHash[GamePly] == hashbd2) extend = true;
             undoMove(1, s, ck, cs);
-            pn = min16(th - t + s.pn, kInfinite);
 
-            if (s.pn >= 1) {
-                // Refuted: the node stays unproved.
-                dnOut = min16(s.dn, F);
+            if (s.pn != 0) {
+                if (s.dn == 0) {
+                    if (pathDependence < dependence) dependence = pathDependence;
+                    limited |= limitDependent;
+                }
                 if (childHand & MarkDropPawn) hand |= MarkDropPawn;
-                bestMove = entryMove(s);
-                d = s.score;
-                break;
+                if (flag.stop) break;
+                continue;  // refuted, or over its share of the thresholds: choose again
             }
             // Proved. A non-capturing interposition whose refutation is futile is never the longest defence.
             const bool captures = board[s.to & 0x7F] != EMPTY;
@@ -212,69 +227,69 @@ int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
                 }
             }
             hand = handUnion(hand, childHand);
+            s.dn = kPnInfinite;
 
             // Similar evasions, made lazily: the unpromoted twin, the next drop kind.
             if (!isDropFrom(s.from) && (s.to & kPromoteBit) && mayStayUnpromoted(1, s.to & 0x7F, board[s.from])) {
                 s.to &= 0x7F;
                 s.pn = 0;
+                s.dn = 1;
                 keep = true;
-                i--;
-                continue;
-            }
-            if (isDropFrom(s.from)) {
+            } else if (isDropFrom(s.from)) {
                 if (const int k = nextDropKind(droppedKind(s.from), s.to & 0x7F)) {
                     s.from = uint8_t(kDropBase1 + k);
                     s.pn = 0;
+                    s.dn = 1;
                     keep = true;
-                    i--;
-                    continue;
                 }
             }
-            if (i == last - 1) {
-                pn = 0;
-                dnOut = kInfinite;
-            }
-            if (flag.stop) {
-                ttStore(1, capbit, int16_t(d), 1, 1, 0);
-                return int16_t(d + 1);
-            }
+            if (!keep) i++;
+            if (flag.stop) break;
         }
+        // The node's proof shows the interposition before it futile when its
+        // best defence (none, or one that the futility test passes) was
+        // proved as the simulation demands.
+        if (i == last) futile = futileInterposition(bestMove) && (bestMove == 0 || futile);
+        if (!(i == last && !futile && beyondLimitInSimulation && simulation && !flag.stop)) break;
     }
 
-    // Step 8. Store and return.
+    // Step 7. Store and return.
     if (flag.stop) {
         ttStore(1, capbit, int16_t(d), 1, 1, 0);
         return int16_t(d + 1);
     }
-    dn = dnOut;
     uint64_t stored;
     int value, result;
-    if (pn == 0) {
+    if (i == last) {
+        pn = 0;
+        dn = kPnInfinite;
         hand = defenderProofHand(hand);
-        uint64_t w;
-        int16_t v, p, dd;
-        ttLookup(1, w, v, p, dd);
-        if (dominant == 1) d = kDominantScore;
-        stored = capbit | (hand & MarkDropPawn);
-        if (futileInterposition(bestMove)) {
-            if (bestMove == 0 || futile) {
-                stored |= MarkFutile;
-                futile = true;
-            }
-        } else {
-            futile = false;
-        }
+        stored = capbit | (hand & MarkDropPawn) | (futile ? MarkFutile : 0);
         value = d - kPlyScore * (GamePly - 1);
         result = d;
     } else {
+        // The evasion chosen to refute the check stands for the node. Evasions
+        // estimated at pn 0 (futile-looking drops) are not proved yet either.
+        pn = pnSum < 1 ? 1 : pnSum;
+        dn = dnNode;
+        const TreeEntry* r = &Tree[i];
+        for (int j = i; j < last && dn == 0; j++)
+            if (Tree[j].dn == 0) r = &Tree[j];
+        bestMove = entryMove(*r);
+        d = r->score;
+        if (dn == 0) pn = kPnInfinite;
         stored = capbit | (hand & MarkDropPawn);
-        value = d;
+        value = InHenbetsu != 0 && (dn != 0 || limited) ? budgetHere() : d;
         result = d + 1;
     }
     score = int16_t(value);
-    ttStoreResult(1, stored, int16_t(value), pn, dnOut, bestMove);
+    pathDependence = dn == 0 ? dependence : kNoDependence;
+    limitDependent = dn == 0 && limited;
+    ttStoreResult(1, stored, int16_t(value), pn, dn, bestMove);
     if (pn == 0 && global_domi == 1 && hand != capbit)
-        ttStore(1, hand, int16_t(value + handExcess(capbit, hand)), pn, dnOut, bestMove);
+        ttStore(1, hand, int16_t(value + handExcess(capbit, hand)), pn, dn, bestMove);
     if (pn == 0 && futile) hand |= MarkFutile;
+    pathDependence = dn == 0 ? dependence : kNoDependence;
+    limitDependent = dn == 0 && limited;
     return int16_t(result);
 }

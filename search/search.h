@@ -12,19 +12,54 @@
 #include "solver/state.h"
 
 // Search the current position with the attacker (side 0) or the defender
-// (side 1) to move under threshold th. pn and dn receive the node's numbers,
-// hand its proof hand and marks; the result is the mate score of a proved
-// node, else a depth estimate. The position is unchanged on return.
-int16_t searchAttacker(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand);
-int16_t searchDefender(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand);
+// (side 1) to move, depth-first, until it is proved or disproved or its
+// proof number reaches th or its disproof number thDn (depth-first
+// proof-number search, Nagai 2002). pn and dn receive the node's numbers,
+// hand its proof hand and marks, pathDependence what a disproof rests on;
+// the result is the mate score of a proved node, else a depth estimate. The
+// position is unchanged on return.
+int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand);
+int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand);
 
-// Deepest ply a node search expands: the path arrays hold kPathSize entries
-// and a node writes its child's entries one and two plies further.
-constexpr int kMaxSearchPly = 1990;
+// Deepest ply a node search expands: the path arrays hold kPathSize entries,
+// and a mate score of this many plies still fits its 16-bit fields.
+constexpr int kMaxSearchPly = 1600;
+static_assert(kMaxSearchPly < kPathSize - 10 && kPlyScore * (kMaxSearchPly + 2) < 32767);
+
+// Most pieces the attacker can hold at a mate: every piece but the kings.
+constexpr int kMaxHandPieces = 38;
+
+// While a mate-score limit applies (refinement), no mate within the limit
+// can start here if even a mate after the given number of further plies, with
+// every piece in the attacker's hand, would exceed it.
+inline bool beyondLimit(int plies) {
+    return flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0) &&
+           kPlyScore * (GameCnt + plies) - kPieceScore * kMaxHandPieces > MaxSearchDepth;
+}
+
+// A node that cannot reach a mate within the limit: disproved for this budget.
+inline int16_t disprovedByLimit(PnDn& pn, PnDn& dn, uint64_t& hand) {
+    pn = kPnInfinite;
+    dn = 0;
+    hand = capbit;
+    pathDependence = kNoDependence;
+    limitDependent = 1;
+    return 0;
+}
+
+// The threshold a chosen child gets from the second-best sibling's number:
+// a quarter more than it, not just one more, so that the search does not
+// keep switching between two children that grow by one at a time (the
+// "1 + epsilon" trick, Pawlewicz and Lew 2007).
+inline PnDn siblingThreshold(PnDn second, PnDn th) {
+    if (second >= kPnMax) return th;
+    const PnDn t = second < 1 ? 1 : second + second / 4 + 1;
+    return t < th ? t : th;
+}
 
 // Leaves a node unsolved without storing anything: a path too long for the
 // path arrays, or moves that would not fit into Tree.
-inline int16_t leaveUnsolved(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
+inline int16_t leaveUnsolved(PnDn th, PnDn& pn, PnDn& dn, uint64_t& hand) {
     pn = th;
     dn = 1;
     hand = capbit;
@@ -32,17 +67,17 @@ inline int16_t leaveUnsolved(int16_t th, int16_t& pn, int16_t& dn, uint64_t& han
 }
 
 // The answers of a node's table look-up, other than a proof, that end the
-// node without expanding it: a repetition of the current path, or numbers at
-// or over the threshold. Returns true with the result set; counts a
-// re-expansion otherwise.
-inline bool tableEndsNode(int16_t th, int16_t& pn, int16_t& dn, int16_t& result) {
-    if (g_cycle == 1) {
-        pn = th;
+// node without expanding it: a disproof (a repetition of the current path
+// among them), or numbers at or over a threshold. Returns true with the
+// result set; counts a re-expansion otherwise.
+inline bool tableEndsNode(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, int16_t& result) {
+    if (dn == 0 || g_cycle == 1) {
+        pn = kPnInfinite;
         dn = 0;
-        result = 1;
+        result = int16_t(score + 1);
         return true;
     }
-    if (pn >= th) {
+    if (pn >= th || dn >= thDn) {
         result = int16_t(score + 1);
         return true;
     }
@@ -53,8 +88,11 @@ inline bool tableEndsNode(int16_t th, int16_t& pn, int16_t& dn, int16_t& result)
 // Common entry of both node searches: the clock and the stop request, and the
 // path-length guard. Returns true, with the outputs set, when the node must
 // not be expanded.
-inline bool nodeMustReturn(int16_t th, int16_t& pn, int16_t& dn, uint64_t& hand) {
+inline bool nodeMustReturn(PnDn th, PnDn& pn, PnDn& dn, uint64_t& hand) {
+    pathDependence = kNoDependence;
+    limitDependent = 0;
     reportProgress(2);
+    if (expansionLimit != 0 && NodeExp >= expansionLimit && flag.stop == 0) flag.stop = 2;
     if (flag.stop) {
         pn = dn = 1;
         hand = capbit;

@@ -6,14 +6,19 @@
 #include "solver/state.h"
 
 uint8_t g_cycle;
-uint8_t dominant;
+uint8_t g_beyondLimit;
+uint16_t g_beyondMove;
 uint16_t PV;
+int16_t pathDependence = kNoDependence;
+uint8_t limitDependent;
 
 namespace {
 
 inline uint64_t handOf(uint64_t w) { return w & kHandMask; }
 inline bool isUsed(const TtEntry& e) { return e.handWord & MarkUsed; }
+inline PnDn maxPnDn(PnDn a, PnDn b) { return a > b ? a : b; }
 inline int16_t max16(int a, int b) { return int16_t(a > b ? a : b); }
+inline int16_t min16(int a, int b) { return int16_t(a < b ? a : b); }
 
 // A drop of a kind the side has none of in hand cannot be played from here.
 inline bool unplayableDrop(uint16_t move, int side) {
@@ -23,6 +28,34 @@ inline bool unplayableDrop(uint16_t move, int side) {
 
 inline TtEntry* window(int side) { return ttable[side] + hashkey % ttblsize; }
 
+// A result made during refinement holds its budget: a disproof holds for
+// every budget up to that one, proof and disproof numbers only for the same
+// budget (the same position is much nearer a proof with more plies left).
+inline bool refinementSlotUnusable(const TtEntry& e) {
+    if ((e.handWord & (MarkRefinement | MarkOnPath)) != MarkRefinement || e.pn == 0) return false;
+    return e.dn == 0 ? budgetHere() > e.value : budgetHere() != e.value;
+}
+
+// The highest path position a disproof slot rests on: an on-path slot is
+// that position itself; a slot under the path key holds the position it
+// rests on (refinement slots hold their budget there instead, so the one
+// above is assumed).
+int16_t slotDependence(const TtEntry& e) {
+    if (e.handWord & MarkOnPath) return e.pn == 0 ? 0 : e.value;
+    if (e.handWord & MarkForcedDisproof) return -1;
+    if (e.key != hashbd2 || e.key == hashbd) return kNoDependence;
+    return (e.handWord & MarkRefinement) ? int16_t(GameCnt - 1) : e.value;
+}
+
+// A look-up meets a position of the current path: a repetition. An on-path
+// slot holds the ply of its node; a proof that was kept when its node
+// marked it does not, so the root is assumed.
+inline void onPathMet(const TtEntry& e, int16_t& dependence) {
+    g_cycle = 1;
+    const int16_t ply = e.pn == 0 ? 0 : e.value;
+    if (ply < dependence) dependence = ply;
+}
+
 // First slot of the window with the key, MarkOnPath and the hand of a.
 TtEntry* findOnPath(TtEntry* w, uint64_t key, uint64_t a) {
     for (int i = 0; i <= rehash && isUsed(w[i]); i++)
@@ -30,11 +63,20 @@ TtEntry* findOnPath(TtEntry* w, uint64_t key, uint64_t a) {
     return nullptr;
 }
 
+// Turns the node's own on-path slot into a neutral one when its result is
+// written elsewhere.
+void neutraliseOnPath(TtEntry* w, uint64_t a, PnDn pn) {
+    if (TtEntry* e = findOnPath(w, hashbd, a)) {
+        e->handWord &= ~uint32_t(MarkOnPath);
+        e->dn = 1;
+        e->pn = pn;
+    }
+}
+
 enum class Probe { Empty, Match, Full };
 
 // Scans the window for a slot to write: the first empty one or a matching one.
-Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, TtEntry*& slot) {
-    const bool refining = InHenbetsu != 0;
+Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, bool refining, TtEntry*& slot) {
     for (int i = 0; i <= rehash; i++) {
         TtEntry& e = w[i];
         if (!isUsed(e)) {
@@ -57,7 +99,7 @@ TtEntry* replacementSlot(TtEntry* w) {
     long bestCost = 0;
     for (int i = 0; i <= rehash; i++) {
         const TtEntry& e = w[i];
-        long cost = e.pn != 0 ? e.pn : e.value + 1000;
+        long cost = e.pn != 0 ? (e.pn < 1000 ? e.pn : 999) : e.value + 1000;
         if (e.handWord & MarkOnPath) cost += 3000;
         if (e.handWord & MarkDropPawn) cost += 500;
         if (e.handWord & MarkForcedDisproof) cost += 2000;
@@ -69,15 +111,16 @@ TtEntry* replacementSlot(TtEntry* w) {
     return best;
 }
 
-int writeSlot(TtEntry& e, bool matched, uint64_t key, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move) {
+int writeSlot(TtEntry& e, bool matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn, PnDn dn,
+              uint16_t move) {
     const bool proof = pn == 0;
     if (muda_piece != 0 && !proof && !(a & MarkOnPath)) pn = dn = 1;  // inside a simulation only proofs are kept
     uint64_t w = a | MarkUsed;
     if (!proof && (e.handWord & MarkDropPawn)) w |= MarkDropPawn;
     if (matched && (e.handWord & MarkFutile)) w |= MarkFutile;
-    if (!proof && InHenbetsu) w |= MarkRefinement;
+    if (refining) w |= MarkRefinement;
     e.key = key;
-    e.handWord = w;
+    e.handWord = uint32_t(w);
     e.move = move;
     e.pn = pn;
     e.dn = dn;
@@ -85,8 +128,11 @@ int writeSlot(TtEntry& e, bool matched, uint64_t key, uint64_t a, int16_t value,
     return 1;
 }
 
-int store(bool result, int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move) {
+int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move) {
     const bool proof = pn == 0;
+    // What refinement learns holds for its limit only, but for a disproof that
+    // never met the limit.
+    const bool refining = !proof && InHenbetsu && !(result && dn == 0 && !limitDependent);
     if (!result && side == 0) {
         const int from = moveFrom(move);
         if (from >= 82 && from <= 88 && (a & capture[droppedKind(from)]) == 0) return 0;
@@ -97,37 +143,46 @@ int store(bool result, int side, uint64_t a, int16_t value, int16_t pn, int16_t 
     if (master == 1) {
         key = hashbd2;
         boardKey = false;
-    } else if (!proof && !(a & MarkOnPath) && (result ? InHenbetsu != 0 : (dn == 0 || InHenbetsu != 0))) {
-        // Such results are kept under the path key; the position's own
-        // on-path entry is turned into a neutral one.
-        if (TtEntry* e = findOnPath(w, hashbd, a)) {
-            e->handWord &= ~MarkOnPath;
-            e->dn = 1;
-            e->pn = result || InHenbetsu ? 1 : global_pn;
-        }
+    } else if (!proof && !(a & MarkOnPath) &&
+               (result ? dn == 0 && pathDependence < GameCnt : (dn == 0 || InHenbetsu != 0))) {
+        // Results that hold only on this path are kept under the path key;
+        // the position's own on-path entry is turned into a neutral one.
+        neutraliseOnPath(w, a, result || InHenbetsu ? 1 : global_pn);
         key = hashbd2;
         boardKey = false;
+        if (result && !refining) value = pathDependence;
     }
-    if (proof && InHenbetsu)
-        if (TtEntry* e = findOnPath(w, key, a)) e->handWord &= ~MarkOnPath;
+    if (proof && InHenbetsu) {
+        // The refinement entry of the node's own path mark cannot be
+        // overwritten by the proof: it is turned into a neutral one.
+        if (TtEntry* e = findOnPath(w, key, a)) {
+            e->handWord &= ~uint32_t(MarkOnPath);
+            e->pn = e->dn = 1;
+        }
+    }
 
     TtEntry* slot = nullptr;
-    Probe p = probe(w, key, a, proof, slot);
+    Probe p = probe(w, key, a, proof, refining, slot);
     if (p == Probe::Match) {
         if (boardKey && (slot->handWord & MarkSolutionPath)) {
             // Keep the solution line's proof under the board key; write under the path key.
-            if ((a | slot->handWord) & MarkOnPath) slot->handWord = (slot->handWord & ~MarkOnPath) | (a & MarkOnPath);
+            if ((a | slot->handWord) & MarkOnPath)
+                slot->handWord = uint32_t((slot->handWord & ~MarkOnPath) | (a & MarkOnPath));
             key = hashbd2;
             a |= MarkSolutionPath;
-            p = probe(w, key, a, proof, slot);
+            p = probe(w, key, a, proof, refining, slot);
         } else if (!proof && !(a & MarkSolutionPath) && slot->pn == 0 && flag.lineWalk != 1) {
-            slot->handWord = (slot->handWord & ~MarkOnPath) | (a & MarkOnPath);
-            if (a & MarkDropPawn) slot->handWord |= MarkDropPawn;
+            slot->handWord = uint32_t((slot->handWord & ~MarkOnPath) | (a & MarkOnPath));
+            if (a & MarkDropPawn) slot->handWord |= uint32_t(MarkDropPawn);
+            return 0;
+        } else if (proof && slot->pn == 0 && slot->value < value && !(a & MarkSolutionPath)) {
+            // A proof is never replaced by a longer one of the same position and
+            // hand: the shorter mate still exists, and the lines through it stay whole.
             return 0;
         }
     }
     if (p == Probe::Full) slot = replacementSlot(w);
-    return writeSlot(*slot, p == Probe::Match, key, a, value, pn, dn, move);
+    return writeSlot(*slot, p == Probe::Match, refining, key, a, value, pn, dn, move);
 }
 
 }  // namespace
@@ -138,39 +193,46 @@ int16_t handExcess(uint64_t a, uint64_t b) {
     return int16_t(kPieceScore * (pawns + std::popcount((a ^ b) & kUnaryMask)));
 }
 
-int ttStore(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move) {
+int ttStore(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move) {
     return store(false, side, a, value, pn, dn, move);
 }
 
-int ttStoreResult(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move) {
+int ttStoreResult(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move) {
     return store(true, side, a, value, pn, dn, move);
 }
 
-int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t& dn) {
-    dominant = 0;
+int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     g_cycle = 0;
+    g_beyondLimit = 0;
+    g_beyondMove = 0;
+    pathDependence = kNoDependence;
+    limitDependent = 0;
     handWord = capbit;
     TtEntry* w = window(side);
     if (!isUsed(w[0])) return 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
     const TtEntry* best = w;
-    int16_t minValue = kInfinite, maxPn = 1, maxDn = 1, maxValue = -kInfinite;
+    int16_t minValue = kInfinite, maxValue = -kInfinite;
+    PnDn maxPn = 1, maxDn = 1;
+    int16_t dependence = kNoDependence;  // of the disproof slots met
+    bool limited = false;                // a disproof slot met holds for a limit only
     const uint64_t Hc = handOf(capbit);
 
     for (int i = 0; i <= rehash && isUsed(w[i]); i++) {
         const TtEntry& e = w[i];
         if (e.key != hashbd && e.key != hashbd2) continue;
-        if ((e.handWord & MarkRefinement) && e.pn != 0 && InHenbetsu == 0) continue;
+        if ((e.handWord & MarkRefinement) && e.pn != 0 && (InHenbetsu == 0 || refinementSlotUnusable(e))) continue;
         const uint64_t Hs = handOf(e.handWord);
         if (Hs == Hc) {
-            if (e.handWord & MarkOnPath) g_cycle = 1;
+            if (e.handWord & MarkOnPath) onPathMet(e, dependence);
             if (e.handWord & MarkDropPawn) handWord |= MarkDropPawn;
             if (e.handWord & MarkForcedDisproof) {
                 PV = e.move;
-                pn = kInfinite;
+                pn = kPnInfinite;
                 value = kInfinite;
                 dn = 0;
+                pathDependence = -1;
                 return 1;
             }
             if ((e.handWord & MarkSolutionPath) && e.key == hashbd2) {
@@ -181,7 +243,11 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
                 return 1;
             }
             if (e.pn == 0 && !g_cycle) {
-                if (InHenbetsu && kPlyScore * GameCnt + e.value > MaxSearchDepth) continue;
+                if (InHenbetsu && kPlyScore * GameCnt + e.value > MaxSearchDepth) {
+                    g_beyondLimit = 1;
+                    g_beyondMove = e.move;
+                    continue;
+                }
                 if (!(kind == PROOF && e.value > minValue)) {
                     kind = PROOF;
                     best = &e;
@@ -193,37 +259,48 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
                     kind = OPEN;
                     best = &e;
                 }
-            } else if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
-                kind = DISPROOF;
-                best = &e;
+            } else {
+                dependence = min16(dependence, slotDependence(e));
+                if ((e.handWord & (MarkRefinement | MarkOnPath)) == MarkRefinement) limited = true;
+                if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
+                    kind = DISPROOF;
+                    best = &e;
+                }
             }
-            maxPn = max16(maxPn, e.pn);
-            maxDn = max16(maxDn, e.dn);
+            maxPn = maxPnDn(maxPn, e.pn);
+            maxDn = maxPnDn(maxDn, e.dn);
             if (e.pn != 0) maxValue = max16(maxValue, e.value);
         } else if (Hs > Hc && !(Hc & ~Hs & kUnaryMask)) {
             // The slot holds more pieces: its disproof also disproves this hand.
-            if (e.handWord & MarkOnPath) g_cycle = 1;
+            if (e.handWord & MarkOnPath) onPathMet(e, dependence);
             if (e.handWord & MarkDropPawn) handWord |= MarkDropPawn;
             if (e.dn != 0) {
                 if (kind == NONE) {
                     kind = OPEN;
                     best = &e;
                 }
-            } else if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn) || unplayableDrop(e.move, side))) {
-                kind = DISPROOF;
-                best = &e;
+            } else {
+                dependence = min16(dependence, slotDependence(e));
+                if ((e.handWord & (MarkRefinement | MarkOnPath)) == MarkRefinement) limited = true;
+                if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
+                    kind = DISPROOF;
+                    best = &e;
+                }
             }
-            maxPn = max16(maxPn, e.pn);
+            maxPn = maxPnDn(maxPn, e.pn);
             if (e.pn != 0) maxValue = max16(maxValue, e.value + handExcess(Hs, Hc));
         } else if (Hs < Hc && !(Hs & ~Hc & kUnaryMask)) {
             // The slot holds fewer pieces: its proof also proves this hand.
-            if (e.handWord & MarkOnPath) dominant = 1;
             if (e.pn != 0) {
-                maxDn = max16(maxDn, e.dn);
+                maxDn = maxPnDn(maxDn, e.dn);
                 continue;
             }
             const int v = e.value - handExcess(Hc, Hs);
-            if (InHenbetsu && kPlyScore * GameCnt + v > MaxSearchDepth) continue;
+            if (InHenbetsu && kPlyScore * GameCnt + v > MaxSearchDepth) {
+                g_beyondLimit = 1;
+                g_beyondMove = e.move;
+                continue;
+            }
             const bool worse = kind == PROOF && (v > minValue || (v == minValue && Hs >= handOf(handWord)));
             if (!worse && !unplayableDrop(e.move, side)) {
                 kind = PROOF;
@@ -231,10 +308,11 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
                 minValue = int16_t(v);
                 handWord = Hs | ((handWord | e.handWord) & MarkFutile);
             }
-            maxDn = max16(maxDn, e.dn);
+            maxDn = maxPnDn(maxDn, e.dn);
         }
     }
     if (kind == NONE) return 0;
+    if (g_cycle && kind != PROOF) kind = DISPROOF;  // a repetition: the attacker fails on this path
     PV = unplayableDrop(best->move, side) ? 0 : best->move;
     switch (kind) {
     case PROOF:
@@ -243,9 +321,11 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t&
         dn = maxDn;
         break;
     case DISPROOF:
-        pn = maxPn;
+        pn = kPnInfinite;
         value = maxValue;
         dn = 0;
+        pathDependence = dependence;
+        limitDependent = limited;
         break;
     default:
         pn = maxPn;

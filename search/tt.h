@@ -13,12 +13,30 @@
 // handWord). Bits 25..31 hold the marks below; bits 32..63 stay 0.
 //
 //   key       8 bytes   board key or path key
-//   handWord  8 bytes   HandCode | marks
+//   handWord  4 bytes   HandCode | marks (bits 32..63 of a hand word are always 0)
 //   move      2 bytes   best move of the side to move, 0 for none
-//   pn, dn    2+2 bytes proof and disproof numbers, 32700 = infinite
-//   value     2 bytes   proof: mate score minus GameCnt; else the depth estimate
+//   value     2 bytes   proof: mate score minus GameCnt; see below for the others
+//   pn, dn    4+4 bytes proof and disproof numbers, kPnInfinite = infinite
 //
 // A slot without MarkUsed is empty; once written a slot is only overwritten.
+//
+// What value holds besides a proof's score: an on-path entry holds the
+// GameCnt of its node, so that a repetition knows which position of the path
+// it returns to; a result made during refinement (MarkRefinement) holds the
+// mate-score budget it was made with: a disproof disproves the position for
+// every budget up to that one, open numbers count only for the same budget; a
+// disproof that rests on a repetition of a position
+// above its own node is stored under the path key and holds the GameCnt of
+// that position; any other entry holds the depth estimate of its search.
+//
+// Disproofs and repetitions (the graph-history interaction): a repetition
+// counts as a failure of the attacker (perpetual check does not mate). That
+// failure is sound for the repeated position itself, since a mate of it
+// never has to pass through it again, but not for the positions between:
+// they fail only on this path. Every disproof therefore carries the ply of
+// the highest path position it rests on (pathDependence); a node whose
+// disproof rests on nothing above it stores it under the board key, any other
+// under the path key.
 //
 // Hand dominance: a proof made with hand Hs proves the same board for every
 // hand that holds at least Hs (each unary field a superset, at least as many
@@ -39,17 +57,18 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "solver/state.h"
 
 struct TtEntry {
     uint64_t key;
-    uint64_t handWord;
+    uint32_t handWord;
     uint16_t move;
-    int16_t pn;
-    int16_t dn;
     int16_t value;
+    PnDn pn;
+    PnDn dn;
 };
 static_assert(sizeof(TtEntry) == 24);
-static_assert(offsetof(TtEntry, handWord) == 8 && offsetof(TtEntry, move) == 16 && offsetof(TtEntry, value) == 22);
+static_assert(offsetof(TtEntry, handWord) == 8 && offsetof(TtEntry, move) == 12 && offsetof(TtEntry, pn) == 16);
 
 constexpr uint64_t MarkOnPath = 0x80000000;          // position is on the current search path
 constexpr uint64_t MarkUsed = 0x40000000;            // slot in use
@@ -59,7 +78,7 @@ constexpr uint64_t MarkRefinement = 0x8000000;       // non-proof written during
 constexpr uint64_t MarkFutile = 0x4000000;           // proof shows the preceding interposition futile
 constexpr uint64_t MarkForcedDisproof = 0x2000000;   // read the position as not mating
 
-constexpr int16_t kInfinite = 32700;
+constexpr int16_t kInfinite = 32700;  // a value beyond every mate score (and "no value yet" as -kInfinite)
 
 // Mate score: kPlyScore points per ply from the root to the mated position,
 // minus kPieceScore per piece left in the attacker's hand there. The defender
@@ -70,17 +89,31 @@ constexpr int16_t kInfinite = 32700;
 // of equal length.
 constexpr int kPlyScore = 20;
 constexpr int kPieceScore = 1;
-constexpr int16_t kNoDepthLimit = 30000;  // MaxSearchDepth when no mate-score limit applies
-constexpr int16_t kDominantScore = -600 * kPlyScore;  // proof through a dominated position of the path
+constexpr int16_t kNoDepthLimit = 32767;  // MaxSearchDepth when no mate-score limit applies
 
 inline constexpr int mateScore(int plies, int pieces) { return kPlyScore * plies - kPieceScore * pieces; }
+
+// The mate-score budget left to the current position while a limit applies:
+// a mate from here counts only if its score, measured from here, is at most
+// this. Stored with the disproofs made under the limit.
+inline int16_t budgetHere() { return int16_t(MaxSearchDepth - kPlyScore * GameCnt); }
 
 extern TtEntry* ttable[2];  // [side to move]; null while not allocated
 extern uint64_t ttblsize;   // requested slot count before allocation, the home-slot modulus after
 extern int16_t rehash;      // extent of the probe window (100)
 
 extern uint8_t g_cycle;     // last look-up met an on-path entry of this board with the same or a larger hand
-extern uint8_t dominant;    // last look-up met an on-path entry of this board with a smaller hand
+extern uint8_t g_beyondLimit;  // last look-up passed over a proof whose mate exceeds the refinement limit
+extern uint16_t g_beyondMove;  // the best move of that proof: at a defender node, its longest defence
+// Ply (GameCnt) of the highest position of the current path that the last
+// disproof rests on, kNoDependence when it rests on none. Set by ttLookup for
+// the disproof it answers and by the node searches for the numbers they return.
+extern int16_t pathDependence;
+constexpr int16_t kNoDependence = 32767;
+// 1 when the last disproof (as pathDependence) rests on the refinement limit
+// somewhere below; a disproof that does not holds for every budget and is
+// stored as an ordinary one.
+extern uint8_t limitDependent;
 extern uint16_t PV;         // best move of the entry that decided the last look-up
 
 constexpr uint64_t kMegabyte = uint64_t(1) << 20;
@@ -110,10 +143,11 @@ void releaseTables(uint64_t request);
 
 // Looks up the current position for the side to move: 1 if the window held a
 // usable entry. handWord receives the hand the answer holds for (with marks).
-int ttLookup(int side, uint64_t& handWord, int16_t& value, int16_t& pn, int16_t& dn);
+int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn);
 // The general store. Returns 1 if an entry was written.
-int ttStore(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move);
-// The store that ends every node search.
-int ttStoreResult(int side, uint64_t a, int16_t value, int16_t pn, int16_t dn, uint16_t move);
+int ttStore(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move);
+// The store that ends every node search. A disproof goes under the path key
+// when pathDependence lies above the node.
+int ttStoreResult(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move);
 // kPieceScore for every piece that hand a holds beyond hand b; 0 unless a holds b.
 int16_t handExcess(uint64_t a, uint64_t b);

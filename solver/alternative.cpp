@@ -64,7 +64,7 @@ int16_t markReferenceSolution(int, int side) {
         if (j == n && !bounded) {
             // Along the line, the position before its last move no longer mates.
             master = 1;
-            ttStore(mj, capbit | MarkForcedDisproof, int16_t(mateScore(1, h)), 0, kInfinite, PV);
+            ttStore(mj, capbit | MarkForcedDisproof, int16_t(mateScore(1, h)), 0, kPnInfinite, PV);
             master = 0;
         }
     }
@@ -72,7 +72,7 @@ int16_t markReferenceSolution(int, int side) {
     return -2;
 }
 
-int16_t reportAlternative(int side, int16_t value, int16_t pn) {
+int16_t reportAlternative(int side, int16_t value, PnDn pn) {
     int n = 0, s = side;
     bool deviated = false;
     while (n < kMaxLineMoves) {
@@ -85,7 +85,7 @@ int16_t reportAlternative(int side, int16_t value, int16_t pn) {
             makeLineMove(s, i, i, uint16_t(a));
             const int16_t next = PrVar[i + 1] > 0 ? PrVar[i + 1] : 0;
             master = 1;
-            ttStore(s ^ 1, capbit | MarkForcedDisproof, int16_t(value - kPlyScore * i), 0, kInfinite, uint16_t(next));
+            ttStore(s ^ 1, capbit | MarkForcedDisproof, int16_t(value - kPlyScore * i), 0, kPnInfinite, uint16_t(next));
             master = 0;
             unmakeLineMove(s, i, i);
             deviated = true;

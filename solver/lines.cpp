@@ -1,8 +1,12 @@
 #include "solver/lines.h"
 
+#include <cstdio>
+
 #include "movegen/movegen.h"
+#include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
+#include "position/movement.h"
 #include "report/report.h"
 #include "search/defence.h"
 #include "search/search.h"
@@ -13,8 +17,8 @@ TreeEntry* node;
 int16_t tmpb[kPathSize];
 int16_t tmpc[kPathSize];
 int16_t thisValue;
-int16_t pnhash;
-int16_t dnhash;
+PnDn pnhash;
+PnDn dnhash;
 
 int lookupLine(int side) { return ttLookup(side, cphash, thisValue, pnhash, dnhash); }
 
@@ -27,6 +31,69 @@ bool isPlayable(int side, uint16_t m) {
                Captured[side][kind] > 0;
     }
     return color[from] == side && !(m & kPromoteBit && !canPromote(board[from]));
+}
+
+namespace {
+
+// The piece on the move's origin reaches its destination.
+bool reaches(int side, uint16_t m) {
+    const int from = moveFrom(m), to = moveTo(m), k = board[from];
+    const int t = ptype[side][k];
+    const uint8_t* pos = nextpos[t][from];
+    const uint8_t* dir = nextdir[t][from];
+    for (int x = sweep[k] ? pos[from] : dir[from]; x != from;) {
+        if (x == to) return true;
+        x = sweep[k] && color[x] == kNoSide ? pos[x] : dir[x];
+    }
+    return false;
+}
+
+// Why move m cannot be played by the side here as the k-th move of a
+// solution line that has n moves, or nullptr when it can. The move is made
+// when nullptr is returned.
+const char* unplayable(int side, uint16_t m, int k, int n) {
+    if (!isPlayable(side, m)) return "a move that is not on the board";
+    const int from = moveFrom(m), to = moveTo(m);
+    if (isDropFrom(from)) {
+        if (!isDropLegal(droppedKind(from), side, to)) return "a drop the rules forbid";
+        if (side == 0 && droppedKind(from) == PAWN && k == n) return "a mate by a pawn drop";
+    } else {
+        const int kind = board[from];
+        if (!reaches(side, m)) return "a move the piece cannot make";
+        const bool zone = inPromotionZone(side, from) || inPromotionZone(side, to);
+        if ((m & kPromoteBit) && !zone) return "a promotion outside the zone";
+        if (!(m & kPromoteBit) && !mayStayUnpromoted(side, to, kind)) return "a piece left where it cannot move";
+    }
+    makeLineMove(side, k - 1, k, m);
+    const int ownKing = PieceList[side][0];
+    if ((side == 1 || sougyoku == 1) && isAttacked(ownKing, side ^ 1)) {
+        unmakeLineMove(side, k - 1, k);
+        return "a move that leaves its own king in check";
+    }
+    if (side == 0 && !isAttacked(PieceList[1][0], 0)) {
+        unmakeLineMove(side, k - 1, k);
+        return "an attacker's move that gives no check";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* checkSolutionLine(int side) {
+    static char message[160];
+    int n = 0;
+    while (n < kMaxLineMoves && PrVar[n + 1] > 0) n++;
+    if (n == 0) return "the line has no moves";
+    if (n % 2 == 0 || side != 0) return "the line does not end with the attacker's move";
+    const char* why = nullptr;
+    int made = 0;
+    for (int k = 1; k <= n && !why; k++) {
+        why = unplayable(lineMover(side, k), uint16_t(PrVar[k]), k, n);
+        if (why) std::snprintf(message, sizeof message, "%s at ply %d", why, k);
+        else made = k;
+    }
+    for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(side, k), k - 1, k);
+    return why ? message : nullptr;
 }
 
 void makeLineMove(int side, int entry, int k, uint16_t m) {
@@ -56,13 +123,12 @@ void extractSolution(int side) {
     for (int j = n; j >= 1; j--) unmakeLineMove(lineMover(side, j), j - 1, j);
 }
 
-int verifyProofLine(int side, int16_t& value, int16_t& pn) {
+int verifyProofLine(int side, int16_t& value, PnDn& pn) {
     const int16_t startValue = value;
     int changed = 0;
     bool matching = global_mode == 0;
     int deviation = 0;
     bool cycle = false;
-    MaxSearchDepth = kNoDepthLimit;
     flag.lineWalk = 1;
 
     // Forward walk along the stored moves.
@@ -71,7 +137,7 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
         uint16_t m;
         if (lookupLine(s)) {
             if (g_cycle == 1) {
-                pn = kInfinite;
+                pn = kPnInfinite;
                 cycle = true;
                 break;
             }
@@ -85,7 +151,7 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
                 value = int16_t(mateScore(i - 1, handPieces(0)));
                 if (matching && PrSol[i] != 0) {
                     PV = uint16_t(PrSol[i]);
-                    ttStore(s, capbit, int16_t(value - kPlyScore * (i - 1)), 0, kInfinite, PV);
+                    ttStore(s, capbit, int16_t(value - kPlyScore * (i - 1)), 0, kPnInfinite, PV);
                     deviation = i;
                     changed = 1;
                 }
@@ -114,7 +180,7 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
                 value = int16_t(mateScore(i - 1, handPieces(0)));
                 break;
             }
-            ttStore(1, capbit, int16_t(score + kPlyScore), 0, kInfinite, g_bstmv);
+            ttStore(1, capbit, int16_t(score + kPlyScore), 0, kPnInfinite, g_bstmv);
             m = g_bstmv;
         }
         makeLineMove(s, i, i, m);
@@ -130,15 +196,11 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
         if (value != startValue) changed = 1;
     } else {
         s = (n & 1) ? side ^ 1 : side;
-        // Close a small hole of the line by a local search.
-        if (pn != 0 && !cycle && MaxCheck >= 2 && flag.stop == 0) {
-            for (int j = 1;; j++) {
-                TrPnt[i] = int16_t(i);
-                on_search = 1;
-                value = s == 0 ? searchAttacker(int16_t(j), pn, dnhash, cphash) : searchDefender(int16_t(j), pn, dnhash, cphash);
-                on_search = 0;
-                if (pn == 0 || pn >= MaxCheck || j + 1 >= MaxCheck || flag.stop != 0) break;
-            }
+        // Close a hole of the line (an entry lost to replacement) by searching its position again.
+        if (pn != 0 && !cycle && flag.stop == 0) {
+            TrPnt[i] = int16_t(i);
+            value = s == 0 ? searchAttacker(kPnMax, kPnMax, pn, dnhash, cphash)
+                           : searchDefender(kPnMax, kPnMax, pn, dnhash, cphash);
             if (pn == 0) changed = 1;
         }
         if (value != startValue) changed = 1;
@@ -173,15 +235,15 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
             }
         }
         if (pn != 0) {
-            // Not a proof: the position is stored as open.
+            // Not a proof: the position is stored as open, to be searched again.
             PV = mv;
             if (mj == 1) {
-                ttStore(1, capbit, 0, pn, 1, mv);
+                ttStore(1, capbit, 0, pn < kPnMax ? pn : 1, 1, mv);
             } else {
-                g_pnbak = kInfinite;
+                g_pnbak = kPnInfinite;
                 TrPnt[2] = int16_t(j + 1);
                 generateMoves(0, 2);
-                pn = g_pnbak;
+                pn = g_pnbak < kPnMax ? g_pnbak : 1;
                 ttStore(0, capbit, 0, pn, 1, mv);
             }
             if (InHenbetsu != 0) {
@@ -194,9 +256,9 @@ int verifyProofLine(int side, int16_t& value, int16_t& pn) {
         }
         const uint16_t stored = PV;
         const int storedValue = value - kPlyScore * (j - 1);
-        ttStore(mj, capbit, int16_t(storedValue), 0, kInfinite, stored);
+        ttStore(mj, capbit, int16_t(storedValue), 0, kPnInfinite, stored);
         if (changed == 1 && lookupLine(mj) && (cphash & kHandMask) != (capbit & kHandMask))
-            ttStore(mj, cphash, int16_t(storedValue + handExcess(capbit, cphash)), 0, kInfinite, stored);
+            ttStore(mj, cphash, int16_t(storedValue + handExcess(capbit, cphash)), 0, kPnInfinite, stored);
     }
     flag.lineWalk = 0;
     return changed;
@@ -209,27 +271,13 @@ int recordSolution(int side) {
         makeLineMove(s, n, n, PV);
         s ^= 1;
     }
-    const int h = handPieces(0);
-    if (n < kMaxLineMoves) MaxSearchDepth = int16_t(mateScore(n - 2, h));
-    int changed = 0;
-    if (PrSol[n + 1] != 0) {
-        PrSol[n + 1] = 0;
-        PrHash[n + 1] = hashbd2;
-        changed = 1;
-    }
+    PrSol[n + 1] = 0;
     for (int k = n; k >= 1; k--) {
         unmakeLineMove(lineMover(side, k), k, k);
-        const uint16_t mv = entryMove(Tree[k]);
-        PV = mv;
-        if (uint16_t(PrSol[k]) != mv) {
-            PrSol[k] = int16_t(mv);
-            changed = 1;
-        }
-        PrHash[k] = hashbd2;
+        PrSol[k] = int16_t(entryMove(Tree[k]));
+        PV = uint16_t(PrSol[k]);
     }
-    const int budget = (n - 2) - 2 * h;
-    MaxExp = uint16_t(budget > 0 ? budget : 0);
-    return changed;
+    return n;
 }
 
 int16_t replaySolution(int side) {
@@ -259,8 +307,8 @@ void buildNoMateLine(int side) {
             m = PV;
         } else {
             eneed = 0;
-            g_pnbak = 32701;
-            global_pn = kInfinite;
+            g_pnbak = kPnInfinite;
+            global_pn = kPnMax;
             TrPnt[k] = int16_t(k + 1);
             generateMoves(s, k);
             if (TrPnt[k + 1] == TrPnt[k]) {
@@ -283,6 +331,6 @@ void buildNoMateLine(int side) {
         const int mj = lineMover(side, j);
         unmakeLineMove(mj, j - 1, j);
         PV = entryMove(Tree[j - 1]);
-        ttStore(mj, capbit, kInfinite, kInfinite, 0, PV);
+        ttStore(mj, capbit, kInfinite, kPnInfinite, 0, PV);
     }
 }

@@ -16,8 +16,8 @@ extern int16_t tmpb[kPathSize];   // captured kind of walk move k
 extern int16_t tmpc[kPathSize];   // captured side of walk move k
 // Outputs of the walks' table look-ups (lookupLine).
 extern int16_t thisValue;         // value of the entry found
-extern int16_t pnhash;            // its proof number
-extern int16_t dnhash;            // its disproof number
+extern PnDn pnhash;               // its proof number
+extern PnDn dnhash;               // its disproof number
 
 // Side that plays move k of a line whose root has the side to move.
 inline int lineMover(int side, int k) { return (k & 1) ? side : side ^ 1; }
@@ -31,7 +31,14 @@ void makeLineMove(int side, int entry, int k, uint16_t move);
 void unmakeLineMove(int side, int entry, int k);
 
 void extractSolution(int side);
-int verifyProofLine(int side, int16_t& value, int16_t& pn);
+// Replays the solution in PrVar from the root: nullptr when every move is
+// legal, every attacker's move checks and the line ends with one (and not
+// with a pawn drop, which would mate by a pawn drop); else what is wrong,
+// with the ply.
+const char* checkSolutionLine(int side);
+// Walks, checks and repairs the proof line; returns 1 when something changed.
+int verifyProofLine(int side, int16_t& value, PnDn& pn);
+// Copies the table's solution line into PrSol; returns its number of moves.
 int recordSolution(int side);
 int16_t replaySolution(int side);
 void buildNoMateLine(int side);

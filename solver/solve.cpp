@@ -1,7 +1,10 @@
 #include "solver/solve.h"
 
+#include <algorithm>
+
 #include "movegen/movegen.h"
 #include "position/keys.h"
+#include "report/output.h"
 #include "report/report.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -13,11 +16,15 @@ namespace {
 
 int16_t solutionValue;  // mate score of the current solution
 
-// Bounds of a refinement pass: its threshold may grow to twice the one that
-// found the first proof, and it may expand MaxExp * Sdepth plus about 100000
-// nodes. Tighter bounds often end refinement before a shorter mate is found.
-constexpr int kRefinementThresholdFactor = 2;
-constexpr int64_t kRefinementBaseBudget = 99999;
+// Consolidation passes of one proof line before it is taken as it stands.
+constexpr int kMaxConsolidationPasses = 1000;
+// Searches of the root that may each leave a proof line with a hole that
+// the line walk cannot close, before the solve gives up.
+constexpr int kMaxProofRepairs = 8;
+// A refinement search first looks for the shorter mate for as many
+// expansions as the first search took, twice over (at least this many);
+// then it works towards a disproof, to the end.
+constexpr int64_t kMinProofSearchExpansions = 20000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
 bool isSymmetric() {
@@ -32,19 +39,87 @@ bool isSymmetric() {
     return true;
 }
 
-int16_t rootSearch(int side, int16_t threshold, int16_t& pn, int16_t& dn) {
+// One search of the root to the end: proved, disproved, stopped, or (stop
+// field 2) out of its expansion budget.
+int16_t rootSearch(int side, PnDn& pn, PnDn& dn) {
     uint64_t hand;
     muda_piece = 0;
-    on_search = 1;
-    const int16_t result = side == 0 ? searchAttacker(threshold, pn, dn, hand) : searchDefender(threshold, pn, dn, hand);
-    on_search = 0;
+    const int16_t result = side == 0 ? searchAttacker(MaxSearchPN, MaxSearchPN, pn, dn, hand)
+                                     : searchDefender(MaxSearchPN, MaxSearchPN, pn, dn, hand);
+    reportProgress(2);
     return result;
 }
 
-// The next threshold after an unsuccessful pass: pn + 1, and about a tenth more beyond 50.
-inline int16_t nextThreshold(int pn) {
-    const int grown = pn + 1 + (pn > 50 ? (pn - 50) / 10 : 0);
-    return int16_t(grown < MaxSearchPN ? grown : MaxSearchPN);
+// Walks the proof line until it stands, every position on it stored with its
+// exact value and the defender's longest reply, and records it in PrSol;
+// returns its number of moves. pn becomes non-zero when the line has a hole
+// that the walk could not close. The walks see every proof, whatever the
+// limit of the search that found it: a futile interposition deeper down was
+// searched under a limit two plies wider.
+int consolidate(int side, PnDn& pn) {
+    const int16_t limit = MaxSearchDepth, limitSwitch = flag.depthLimit;
+    MaxSearchDepth = kNoDepthLimit;
+    flag.depthLimit = 0;
+    for (int passes = 0; passes < kMaxConsolidationPasses; passes++) {
+        const int changed = verifyProofLine(side, solutionValue, pn);
+        if (pn != 0 || changed == 0) break;
+        reportProgress(2);
+        if (flag.stop) break;
+    }
+    const int n = pn == 0 && global_mode != 0 ? recordSolution(side) : 0;
+    MaxSearchDepth = limit;
+    flag.depthLimit = limitSwitch;
+    return n;
+}
+
+enum class Outcome { Mate, NoMate, Unknown };
+
+// The first search and, unless this is the alternative-solution solve, the
+// refinement: a search for a mate at least two plies shorter than the one
+// recorded, under that mate-score limit, until such a search disproves the
+// root. Only then is the recorded solution the shortest.
+Outcome solveRoot(int side) {
+    PnDn pn = 1, dn = 1;
+    int previous = kPathSize, repairs = 0;
+    solutionValue = rootSearch(side, pn, dn);
+    const int64_t firstExpansions = NodeExp;
+    for (;;) {
+        if (flag.stop) return Outcome::Unknown;
+        if (pn != 0) {
+            if (dn != 0) return Outcome::Unknown;  // the numbers ran out of range
+            if (InHenbetsu == 0) return Outcome::NoMate;
+            // No mate within the limit: the recorded solution is the shortest.
+            solutionValue = replaySolution(side);
+            return Outcome::Mate;
+        }
+        solved = 1;
+        const int n = consolidate(side, pn);
+        if (flag.stop) return Outcome::Unknown;
+        if (pn != 0) {
+            // A hole in the proof line: search the root again.
+            if (++repairs > kMaxProofRepairs) return Outcome::Unknown;
+            solutionValue = rootSearch(side, pn, dn);
+            continue;
+        }
+        if (global_mode == 0) return Outcome::Mate;  // the alternative-solution solve does not refine
+        if (SdepthBak == 0) SdepthBak = Sdepth;
+        if (n >= previous || n <= 0) return Outcome::Unknown;  // no progress: the walks disagree
+        if (n <= 1) return Outcome::Mate;
+        previous = n;
+        InHenbetsu++;
+        Sdepth++;
+        MaxSearchDepth = int16_t(mateScore(n - 2, 0));
+        flag.depthLimit = 1;
+        expansionLimit = NodeExp + std::max(2 * firstExpansions, kMinProofSearchExpansions);
+        solutionValue = rootSearch(side, pn, dn);
+        expansionLimit = 0;
+        if (flag.stop == 2) {
+            flag.stop = 0;
+            disproofFirst = 1;
+            solutionValue = rootSearch(side, pn, dn);
+            disproofFirst = 0;
+        }
+    }
 }
 
 }  // namespace
@@ -66,9 +141,6 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         MaxSearchDepth = 0;
         return &PrVar[1];
     }
-    uint64_t hand;
-    int16_t v, p, d;
-    const bool rootKnownMate = ttLookup(side, hand, v, p, d) && p == 0;
     if (global_is_new == 6) {
         global_mode = global_domi = 0;
         flag.afterMode6 = 1;
@@ -90,134 +162,28 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     droppawnblack = 0;
     solved = 0;
 
-    enum Step { SEARCH, GROW, GROW_CAP, PROOF, ACCEPT, FINISH, EXTRACT, REPORT } step = SEARCH;
-    int16_t threshold = 1, pn = 1, dn = 1;
-    bool confirmed = false;
-    while (step != REPORT) {
-        switch (step) {
-        case SEARCH:
-            solutionValue = rootSearch(side, threshold, pn, dn);
-            if (flag.stop == 0 && pn == 0) {
-                step = PROOF;
-            } else if (InHenbetsu != 0 && (Sdepth >= MaxCheck || flag.stop == 2 || InHenbetsu > 99 ||
-                                           NodeExp > int64_t(MaxExp) * Sdepth + kRefinementBaseBudget)) {
-                step = ACCEPT;  // the refinement pass failed: the recorded solution stands
-            } else {
-                step = GROW;
-            }
-            break;
-        case GROW:
-            if (pn == 0 || (pn >= kInfinite && dn == 0)) {
-                step = FINISH;
-                break;
-            }
-            [[fallthrough]];
-        case GROW_CAP:
-            if (Sdepth >= MaxSearchPN || pn >= MaxSearchPN) {
-                step = FINISH;
-                break;
-            }
-            Sdepth = nextThreshold(pn);
-            reportProgress(2);
-            if (flag.stop != 0) {
-                step = FINISH;
-                break;
-            }
-            threshold = Sdepth;
-            step = SEARCH;
-            break;
-        case PROOF: {
-            solved = 1;
-            if (InHenbetsu == 0) MaxCheck = uint16_t(kRefinementThresholdFactor * Sdepth + 1);
-            // Consolidate the proof line until it stands.
-            int passes = 0;
-            for (;;) {
-                const int changed = verifyProofLine(side, solutionValue, pn);
-                if (pn != 0) {
-                    NodeExp = 0;
-                    break;
-                }
-                if (changed == 0) break;
-                reportProgress(2);
-                if (flag.stop == 1) {
-                    pn = 1;
-                    dn = 1;
-                    break;
-                }
-                if (passes >= 1000) break;
-                passes++;
-            }
-            if (InHenbetsu != 0 && (passes >= 1000 || pn != 0)) {
-                step = ACCEPT;
-            } else if (passes > 99 || (pn == 0 && rootKnownMate && Sdepth < 3 && SdepthBak == 0) ||
-                       InHenbetsu > 99 || (global_mode == 0 && pn == 0)) {
-                step = FINISH;
-            } else if (pn != 0) {
-                step = GROW;  // the proof line had a hole: search on
-            } else {
-                // Record the solution and refine: look for a mate at least 2 shorter.
-                if (SdepthBak == 0) SdepthBak = Sdepth;
-                const int changed = recordSolution(side);
-                if (changed || InHenbetsu <= 1) {
-                    InHenbetsu++;
-                    confirmed = false;
-                } else if (!confirmed) {
-                    confirmed = true;
-                } else {
-                    solutionValue = replaySolution(side);
-                    step = FINISH;
-                    break;
-                }
-                NodeExp = 0;
-                flag.depthLimit = 1;
-                pn = 1;
-                Sdepth = 1;
-                step = GROW_CAP;
-            }
-            break;
-        }
-        case ACCEPT:
-            solutionValue = replaySolution(side);
-            pn = 0;
-            MaxSearchDepth = kNoDepthLimit;
-            step = EXTRACT;
-            break;
-        case FINISH:
-            MaxSearchDepth = kNoDepthLimit;
-            if (pn == 0) {
-                step = EXTRACT;
-            } else {
-                reportProgress(4);
-                step = REPORT;
-            }
-            break;
-        case EXTRACT:
-            extractSolution(side);
-            step = REPORT;
-            break;
-        case REPORT:
-            break;
-        }
-    }
-
-    // A proof was found earlier in this call, but the search ended open
-    // without a stop: the recorded solution is the answer, if there is one.
-    const bool open = pn != 0 && dn != 0 && pn < MaxSearchPN && Sdepth < MaxSearchPN;
-    if (flag.stop != 1 && open && SdepthBak != 0) {
-        solutionValue = replaySolution(side);
-        pn = 0;
-        MaxSearchDepth = kNoDepthLimit;
+    Outcome outcome = solveRoot(side);
+    InHenbetsu = 0;
+    flag.depthLimit = 0;
+    MaxSearchDepth = kNoDepthLimit;
+    if (outcome == Outcome::Mate) {
         extractSolution(side);
+        // No answer without its moves: a line that does not replay is a failure of the search.
+        if (const char* why = checkSolutionLine(side)) {
+            lineStart();
+            lineAppendf("info string The mate found cannot be given: %s.", why);
+            lineEnd();
+            outcome = Outcome::Unknown;
+        }
+    } else {
+        reportProgress(4);
     }
-    if (global_mode == 0) reportAlternative(side, solutionValue, pn);
-    if (flag.stop == 1) {
-        PrVar[1] = -1;
-        solved = 0;
-    } else if (pn != 0 && (dn == 0 || pn >= MaxSearchPN || Sdepth >= MaxSearchPN)) {
+    if (global_mode == 0) reportAlternative(side, solutionValue, outcome == Outcome::Mate ? 0 : 1);
+    if (outcome == Outcome::Mate) {
+        solved = 1;
+    } else if (outcome == Outcome::NoMate) {
         solved = 2;
         buildNoMateLine(side);
-    } else if (pn == 0) {
-        solved = 1;
     } else {
         PrVar[1] = -1;
         solved = 0;

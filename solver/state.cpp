@@ -5,18 +5,17 @@ FlagRecord flag;
 uint8_t solved;
 int16_t Sdepth;
 int32_t SdepthBak;
-int16_t MaxSearchPN;
+PnDn MaxSearchPN;
 int16_t MaxSearchDepth;
-uint16_t MaxCheck;
-uint16_t MaxExp;
 uint8_t InHenbetsu;
+uint8_t disproofFirst;
+int64_t expansionLimit;
 uint8_t global_is_new;
 uint8_t global_mode;
 uint8_t global_domi;
 uint8_t master;
-uint8_t on_search;
 int64_t my_tsumeLimitTime;
-int16_t global_pn;
+PnDn global_pn;
 
 uint64_t NodeCnt;
 int64_t NodeExp;
@@ -25,13 +24,10 @@ int64_t ReExp;
 int16_t muda_piece;
 uint16_t sim_black_move;
 uint16_t sim_black_piece;
-uint16_t sim_white_move;
-uint16_t sim_white_piece;
 
 int16_t PrVar[kPathSize];
 int16_t PrSol[kPathSize];
 int16_t PrIni[kPathSize];
-uint64_t PrHash[kPathSize];
 
 int32_t tsume_teban;
 int32_t num_yotsume;

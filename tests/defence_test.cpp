@@ -48,27 +48,27 @@ TEST(DefenceSelection, ChoosesByOrderThenDnAndTakesEquivalentMovesAsOne) {
         const char* what;
         std::vector<Evasion> evasions;
         int chosen;
-        int16_t bound;
+        PnDn bound;
     };
     const Case cases[] = {
-        {"a single evasion", {{"5a4a", "5e4e", 3, 0}}, 0, kInfinite},
+        {"a single evasion", {{"5a4a", "5e4e", 3, 0}}, 0, kPnInfinite},
         {"the smaller dn; the other's dn bounds", {{"5a4a", nullptr, 5, 0}, {"5a6a", nullptr, 3, 0}}, 1, 5},
         {"equal dn: the first stays", {{"5a4a", nullptr, 4, 0}, {"5a6a", nullptr, 4, 0}}, 0, 4},
         {"the bound is the next smallest dn",
          {{"5a4a", nullptr, 6, 0}, {"5a6a", nullptr, 2, 0}, {"5a6b", nullptr, 4, 0}}, 1, 4},
         {"ordinary evasions before a drop taken for futile",
          {{"P*5d", nullptr, 1, 3}, {"5a4a", nullptr, 9, 0}, {"5a6a", nullptr, 12, 0}}, 1, 12},
-        {"a futile drop waits whatever its dn", {{"5a4a", nullptr, 9, 0}, {"P*5d", nullptr, 1, 3}}, 0, kInfinite},
-        {"of two futile drops the nearer", {{"P*5d", nullptr, 1, 3}, {"P*5c", nullptr, 5, 2}}, 1, kInfinite},
+        {"a futile drop waits whatever its dn", {{"5a4a", nullptr, 9, 0}, {"P*5d", nullptr, 1, 3}}, 0, kPnInfinite},
+        {"of two futile drops the nearer", {{"P*5d", nullptr, 1, 3}, {"P*5c", nullptr, 5, 2}}, 1, kPnInfinite},
         {"replies from different squares: not equivalent", {{"5a6a", "5e6e", 9, 0}, {"5a4a", "4b4a", 1, 0}}, 1, 9},
         {"equivalent king moves: the lower square, whatever the dn", {{"5a4a", "5e4e", 1, 0}, {"5a6a", "5e6e", 9, 0}},
          1, 1},
         {"equivalent king moves: a higher square does not replace", {{"5a6a", "5e6e", 9, 0}, {"5a4a", "5e4e", 1, 0}},
-         0, kInfinite},
+         0, kPnInfinite},
         {"equivalent moves of another piece: the first stays", {{"6d6e", "5e5d", 9, 0}, {"6d7c", "5e5d", 1, 0}}, 0,
-         kInfinite},
+         kPnInfinite},
         {"equivalent moves to one square: the first stays", {{"6d6e", "5e5d", 9, 0}, {"7e6e", "5e5d", 1, 0}}, 0,
-         kInfinite},
+         kPnInfinite},
         {"a capture and a non-capture are not equivalent", {{"5a6b", "5e4e", 9, 0}, {"5a4b", "5e4e", 1, 0}}, 1, 9},
         {"a drop is never equivalent", {{"6d5c", "5e4e", 9, 0}, {"P*5c", "5e4e", 1, 0}}, 1, 9},
     };

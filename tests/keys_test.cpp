@@ -149,7 +149,7 @@ TEST(Keys, InitProblemAgainKeepsTablesAndKeys) {
     EXPECT_EQ(GamePly, 1);
     EXPECT_GT(MaxSearchDepth, 0);  // the no-limit value
     EXPECT_EQ(flag.depthLimit, 0);
-    EXPECT_EQ(MaxSearchPN, 32699);
+    EXPECT_EQ(MaxSearchPN, kPnMax);
     MaxSearchDepth = 7;
     ASSERT_TRUE(initProblem());
     EXPECT_EQ(MaxSearchDepth, 7);

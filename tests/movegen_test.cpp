@@ -354,7 +354,7 @@ const TreeEntry* storedEntry(int ply, Move m) {
 }
 
 // Stores a table entry for the position after the side's move.
-void storeChild(int side, Move m, int16_t value, int16_t pn, int16_t dn, uint64_t marks = 0, Move reply = 0,
+void storeChild(int side, Move m, int16_t value, PnDn pn, PnDn dn, uint64_t marks = 0, Move reply = 0,
                 uint64_t hand = ~uint64_t(0)) {
     TreeEntry e;
     int16_t ck, cs;
@@ -431,21 +431,21 @@ TEST(AttackerEvaluation, AnEstimateReachingTheThresholdIsFoldedIntoTheNodeResult
     // N*2c next to a king on 1a with two escapes: estimate 2.
     const Move m = usiMove("N*2c", 0), other = usiMove("N*4c", 0);
     struct Case {
-        int16_t globalPn, pnbak, dnbak;
+        PnDn globalPn, pnbak, dnbak;
         uint16_t bstmv;
         int stored;
-        int16_t pnbakAfter, dnbakAfter;
+        PnDn pnbakAfter, dnbakAfter;
         uint16_t bstmvAfter;
     };
     const Case cases[] = {
-        {2, kInfinite, 0, 0, 0, 2, 1, m},      // first fold of the node
-        {2, 1, 5, other, 0, 1, 6, other},      // a smaller pn was folded before
-        {2, 3, 5, other, 0, 2, 6, m},          // a larger one was
-        {2, 2, 5, other, 0, 2, 6, other},      // an equal one keeps its move
-        {2, 3, 32698, other, 0, 2, 32699, m},  // the dn sum saturates below infinity
-        {2, 3, kInfinite, other, 0, 2, 32699, m},
-        {2, 1, 5, 0, 0, 2, 6, m},              // with no move folded yet the move is taken
-        {3, kInfinite, 0, 0, 1, kInfinite, 0, 0},  // below the threshold: stored
+        {2, kPnInfinite, 0, 0, 0, 2, 1, m},          // first fold of the node
+        {2, 1, 5, other, 0, 1, 6, other},            // a smaller pn was folded before
+        {2, 3, 5, other, 0, 2, 6, m},                // a larger one was
+        {2, 2, 5, other, 0, 2, 6, other},            // an equal one keeps its move
+        {2, 3, kPnMax - 1, other, 0, 2, kPnMax, m},  // the dn sum saturates below infinity
+        {2, 3, kPnMax, other, 0, 2, kPnMax, m},
+        {2, 1, 5, 0, 0, 2, 6, m},                    // with no move folded yet the move is taken
+        {3, kPnInfinite, 0, 0, 1, kPnInfinite, 0, 0},  // below the threshold: stored
     };
     for (const Case& c : cases) {
         const std::string what = "threshold " + std::to_string(c.globalPn) + ", pnbak " + std::to_string(c.pnbak) +
@@ -473,28 +473,30 @@ TEST(AttackerEvaluation, AChildInTheTableIsStoredWithItsNumbersOrFolded) {
     const int16_t mate7 = int16_t(mateScore(7, 0));
     struct Case {
         const char* what;
-        int16_t value, pn, dn;
+        int16_t value;
+        PnDn pn, dn;
         uint64_t marks;
-        int16_t globalPn, pnbak, dnbak, gscore;
+        PnDn globalPn, pnbak, dnbak;
+        int16_t gscore;
         uint16_t bstmv;
         int stored;
-        int16_t entryPn;  // when stored
-        int16_t pnbakAfter, dnbakAfter, gscoreAfter;
+        PnDn entryPn;  // when stored
+        PnDn pnbakAfter, dnbakAfter;
+        int16_t gscoreAfter;
         uint16_t bstmvAfter;
         int16_t droppawnmateAfter;
     };
+    const PnDn inf = kPnInfinite;
     const Case cases[] = {
-        {"a known mate in 7 sorts before everything", mate7, 0, kInfinite, 0, 10, kInfinite, 0, 0, 0, 1, 7 - 3000,
-         kInfinite, 0, 0, 0, 0},
-        {"below the threshold: the table's numbers", 33, 4, 6, 0, 10, kInfinite, 0, 0, 0, 1, 4, kInfinite, 0, 0, 0, 0},
-        {"a pawn-drop mark is passed on", 33, 4, 6, MarkDropPawn, 10, kInfinite, 0, 0, 0, 1, 4, kInfinite, 0, 0, 0, 1},
-        {"at the threshold: the first fold", 33, 10, 6, 0, 10, kInfinite, 0, 0, 0, 0, 0, 10, 6, 33, m, 0},
-        {"over it, after a better fold", 33, 12, 6, 0, 10, 5, 32695, 40, other, 0, 0, 5, kInfinite, 40, other, 0},
+        {"a known mate in 7 sorts before everything", mate7, 0, inf, 0, 10, inf, 0, 0, 0, 1, 7 - 3000, inf, 0, 0, 0, 0},
+        {"below the threshold: the table's numbers", 33, 4, 6, 0, 10, inf, 0, 0, 0, 1, 4, inf, 0, 0, 0, 0},
+        {"a pawn-drop mark is passed on", 33, 4, 6, MarkDropPawn, 10, inf, 0, 0, 0, 1, 4, inf, 0, 0, 0, 1},
+        {"at the threshold: the first fold", 33, 10, 6, 0, 10, inf, 0, 0, 0, 0, 0, 10, 6, 33, m, 0},
+        {"over it, after a better fold", 33, 12, 6, 0, 10, 5, kPnMax - 5, 40, other, 0, 0, 5, kPnMax, 40, other, 0},
         {"over it, after a worse fold", 33, 12, 6, 0, 10, 20, 3, 10, other, 0, 0, 12, 9, 33, m, 0},
-        {"the first fold takes its move whatever the value", 33, 12, 6, 0, 10, kInfinite, 0, 40, 0, 0, 0, 12, 6, 33, m,
-         0},
-        {"a folded child still passes on its pawn-drop mark", 33, 12, 6, MarkDropPawn, 10, kInfinite, 0, 0, 0, 0, 0, 12,
-         6, 33, m, 1},
+        {"the first fold takes its move whatever the value", 33, 12, 6, 0, 10, inf, 0, 40, 0, 0, 0, 12, 6, 33, m, 0},
+        {"a folded child still passes on its pawn-drop mark", 33, 12, 6, MarkDropPawn, 10, inf, 0, 0, 0, 0, 0, 12, 6,
+         33, m, 1},
     };
     for (const Case& c : cases) {
         clearTable();
@@ -553,22 +555,18 @@ TEST(AttackerEvaluation, IllegalMovesAndNonChecksAreRejectedBeforeTheyCount) {
 }
 
 TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAreStored) {
-    // The rook has just taken on 5c a silver interposed from 6b; the king
-    // stands on 6a and the attacker holds a gold and a pawn. Proofs of the
-    // position itself, of the one before the capture (rook on 5e, the silver
-    // not put back) and of the one before the interposition (silver on 6b)
-    // each suggest one gold drop.
+    // The rook has just taken on 5c a silver dropped there; the king stands
+    // on 6a and the attacker holds a gold and a pawn. Proofs of the position
+    // itself and of the one before the capture (rook on 5e, the silver not
+    // put back) each suggest one gold drop.
     const char* now = "3k5/9/4R4/9/9/9/9/9/9 b GP 1";
     const char* beforeCapture = "3k5/9/9/9/4R4/9/9/9/9 b GP 1";
-    const char* beforeInterposition = "3k5/3s5/9/9/4R4/9/9/9/9 b GP 1";
-    const Move hints[3] = {usiMove("G*7b", 0), usiMove("G*6b", 0), usiMove("G*5b", 0)};
+    const Move hints[2] = {usiMove("G*7b", 0), usiMove("G*6b", 0)};
     const int16_t v = int16_t(mateScore(5, 0));
     const auto simulate = [] {
         muda_piece = SILVER;
         sim_black_move = usiMove("5e5c", 0);
         sim_black_piece = ROOK;
-        sim_white_move = usiMove("6b5c", 1);
-        sim_white_piece = SILVER;
     };
     // The rook's checks, promoting where it may.
     const auto rookChecks = [] {
@@ -583,9 +581,7 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
         clearTable();
         if (proofs) {
             setupSfen(beforeCapture);
-            ttStore(0, capbit, v, 0, kInfinite, hints[1]);
-            setupSfen(beforeInterposition);
-            ttStore(0, capbit, v, 0, kInfinite, hints[2]);
+            ttStore(0, capbit, v, 0, kPnInfinite, hints[1]);
         }
         setupSfen(now);
         if (proofs) ttStore(0, capbit, v, 0, kInfinite, hints[0]);
@@ -597,7 +593,7 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
         muda_piece = 0;
         EXPECT_TRUE(snapshot() == before) << "keys not restored";
         std::vector<Move> expected = rookChecks();
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 2; i++) {
             EXPECT_EQ(simHint[i], proofs ? hints[i] : 0) << "hint " << i;
             if (proofs) expected.push_back(hints[i]);
         }
@@ -628,13 +624,12 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
         muda_piece = SILVER;
         sim_black_move = usiMove(c.capture, 0);
         sim_black_piece = uint16_t(c.capturer);
-        sim_white_move = 0;
         prepareSimulationHints();
         muda_piece = 0;
         sim_black_move = sim_black_piece = 0;
         EXPECT_EQ(simHint[1], usiMove(c.hint, 0)) << c.what;
     }
-    sim_black_move = sim_black_piece = sim_white_move = sim_white_piece = 0;
+    sim_black_move = sim_black_piece = 0;
 }
 
 TEST(MoveGeneration, EvaluatorsStopAtTheEndOfTree) {
@@ -682,7 +677,8 @@ TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
         const char* sfen;
         const char* move;
         TableChild child;
-        int16_t pn, dn, order;  // dn -1: not checked here
+        PnDn pn, dn;  // dn -1: not checked here
+        int16_t order;
     };
     const Case cases[] = {
         {"a king move", kRookCheck, "5a4a", none, 1, -1, 0},
@@ -695,7 +691,7 @@ TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
         {"a king move in the table", kRookCheck, "5a4a", open, 5, 3, 0},
         {"a guarded drop in the table: one more", kRookCheckGold, "P*5c", open, 6, 3, 0},
         {"an unguarded drop in the table: still free", kRookCheckGold, "P*5d", open, 0, 3, 3},
-        {"a child on the current path: not disprovable here", kRookCheckGold, "P*5d", onPath, 5, 0, 0},
+        {"a child on the current path: a repetition refutes", kRookCheckGold, "P*5d", onPath, kPnInfinite, 0, 0},
     };
     for (const Case& c : cases) {
         clearTable();
@@ -731,7 +727,7 @@ TEST(DefenderEvaluation, EneedSumsTheStoredProofNumbersAndStopsTheDropsWhenFull)
     // Nothing is stored once the node cannot be proved, and each square's
     // drops stop at the first kind: four king moves and three squares.
     prepareGenerationNode();
-    eneed = kInfinite;
+    eneed = kPnInfinite;
     const uint64_t nodes = NodeCnt;
     generateMoves(1, GamePly);
     EXPECT_EQ(TrPnt[GamePly + 1], TrPnt[GamePly]);
@@ -789,37 +785,6 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
     EXPECT_TRUE(contains(stored, usiMove("G*5c", 1)));
     EXPECT_TRUE(contains(stored, usiMove("P*5d", 1)));
     EXPECT_FALSE(contains(stored, usiMove("G*5d", 1)));
-}
-
-TEST(DefenderEvaluation, OnTheRecordedLineAMatedDefenceIsSearchedAgainDuringRefinement) {
-    clearTable();
-    setupLine(kRookCheck, "R*5e");
-    const Move m = usiMove("5a4a", 1), reply = usiMove("5e5d", 0);
-    storeChild(1, m, int16_t(mateScore(3, 0)), 0, kInfinite, 0, reply);
-    TreeEntry e;
-    int16_t ck, cs;
-    playMove(1, m, e, ck, cs);
-    const uint64_t childPath = hashbd2;
-    undoMove(1, e, ck, cs);
-    enterNode(1);
-    const int16_t depthLimit = MaxSearchDepth;
-    InHenbetsu = 1;
-    on_search = 1;
-    MaxSearchDepth = kNoDepthLimit;
-    PrHash[GameCnt + 2] = childPath ^ 1;  // the child's index is its GameCnt + 1
-    EXPECT_EQ(tryDefenderMove(moveFrom(m), m & 0xFF), 0) << "off the recorded line";
-    EXPECT_EQ(genCount, 0);
-    PrHash[GameCnt + 2] = childPath;
-    EXPECT_EQ(tryDefenderMove(moveFrom(m), m & 0xFF), 1);
-    InHenbetsu = 0;
-    on_search = 0;
-    MaxSearchDepth = depthLimit;
-    PrHash[GameCnt + 2] = 0;
-    EXPECT_EQ(Tree[0].pn, 1);
-    EXPECT_EQ(Tree[0].dn, 1);
-    EXPECT_EQ(Tree[0].score, 0);
-    EXPECT_EQ(Tree[0].reply, reply);
-    EXPECT_EQ(eneed, 1);
 }
 
 TEST(DefenderEvaluation, DisproofEstimateCountsTheKingsRoomAndTheAttackersChecks) {
@@ -952,22 +917,22 @@ TEST(DefenderEvaluation, FutilityTestComparesTheAnswersWithAndWithoutTheInterpos
     const char* silverRoot = "4k4/3s5/9/9/9/9/9/9/9 b R 1";
     const Proof afterDrop{"9/5k3/4R4/9/9/9/9/9/9 b P 1", "5c5b+"}, afterSilver{"9/5k3/4R4/9/9/9/9/9/9 b S 1", "5c5b+"};
     const Proof noDrop{"9/5k3/9/9/4R4/9/9/9/9 b - 1", "5e5b+"}, noSilver{"9/3s1k3/9/9/4R4/9/9/9/9 b - 1", "5e5b+"};
+    // The interposition is a drop: a piece moved onto the line always counts as a defence.
     const Proof none{nullptr, nullptr};
     const Case cases[] = {
         {"not a king move", silverRoot, "R*5e 6b5c 5e5c", "G*5b", afterSilver, noSilver, 1},
         {"the same answer to the same square", dropRoot, "R*5e P*5c 5e5c", "5a4b", afterDrop, noDrop, 1},
         {"another answer", dropRoot, "R*5e P*5c 5e5c", "5a4b", afterDrop, {noDrop.sfen, "5e4e"}, 0},
         {"nothing known without the interposition", dropRoot, "R*5e P*5c 5e5c", "5a4b", afterDrop, none, 0},
-        {"an interposing board move is taken back too", silverRoot, "R*5e 6b5c 5e5c", "5a4b", afterSilver, noSilver, 1},
-        {"a promoting capture is taken back unpromoted", silverRoot, "R*5e 6b5c 5e5c+",
-         "5a4b", {"9/5k3/4+R4/9/9/9/9/9/9 b S 1", "5c5b"}, noSilver, 1},
+        {"a promoting capture is taken back unpromoted", dropRoot, "R*5e P*5c 5e5c+", "5a4b",
+         {"9/5k3/4+R4/9/9/9/9/9/9 b P 1", "5c5b"}, noDrop, 1},
     };
     for (const Case& c : cases) {
         clearTable();
         for (const Proof& p : {c.withInterposition, c.without}) {
             if (!p.sfen) continue;
             setupSfen(p.sfen);
-            ttStore(0, capbit, int16_t(mateScore(3, 0)), 0, kInfinite, usiMove(p.move, 0));
+            ttStore(0, capbit, int16_t(mateScore(3, 0)), 0, kPnInfinite, usiMove(p.move, 0));
         }
         setupLine(c.root, c.moves);
         const Snapshot before = snapshot();

@@ -216,25 +216,3 @@ TEST_F(Report, TimeLimitCountsFromModeOne) {
     EXPECT_EQ(flag.stop, 0);
 }
 
-TEST_F(Report, RefinementNodeLimit) {
-    struct Case {
-        uint8_t inHenbetsu;
-        int64_t nodeExp;
-        int32_t stopRequest;
-        int16_t stop;
-    };
-    const Case cases[] = {
-        {1, 199999, 0, 0},
-        {1, 200000, 0, 2},
-        {0, 200000, 0, 0},   // only during refinement
-        {3, 200000, 1, 2},   // checked last, so it wins over a stop request
-    };
-    for (const Case& c : cases) {
-        flag.stop = 0;
-        InHenbetsu = c.inHenbetsu;
-        NodeExp = c.nodeExp;
-        isStopReceivedVandrel = c.stopRequest;
-        at(10);
-        EXPECT_EQ(flag.stop, c.stop) << "InHenbetsu " << int(c.inHenbetsu) << " NodeExp " << c.nodeExp;
-    }
-}

@@ -11,8 +11,6 @@
 #include "solver/state.h"
 #include "usi/position_command.h"
 
-constexpr int16_t kThresholdCap = 32699;
-
 // Empties both arrays of the table.
 inline void clearTable() {
     for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
@@ -34,23 +32,15 @@ inline void prepareRoot(const std::string& sfen) {
 }
 
 struct RootResult {
-    int16_t pn, dn, result;
+    PnDn pn, dn;
+    int16_t result;
     uint64_t hand;
-    int passes;
 };
 
-// Searches the root with a threshold of 1, then pn + 1 plus a tenth of the
-// pn above 50 after every unproved pass, until the root is proved, disproved,
-// stopped, the threshold cap is reached or maxPasses passes have run.
-inline RootResult searchRoot(int maxPasses = 300) {
+// Searches the root once with no thresholds, as the solve entry's first
+// search does: it ends proved, disproved or stopped.
+inline RootResult searchRoot() {
     RootResult r{};
-    int16_t th = 1;
-    for (r.passes = 1;; r.passes++) {
-        r.result = searchAttacker(th, r.pn, r.dn, r.hand);
-        if (r.pn == 0 || (r.pn >= kInfinite && r.dn == 0) || flag.stop != 0) break;
-        if (r.passes == maxPasses || th >= kThresholdCap || r.pn >= kThresholdCap) break;
-        const int next = r.pn + 1 + (r.pn > 50 ? (r.pn - 50) / 10 : 0);
-        th = int16_t(next < kThresholdCap ? next : kThresholdCap);
-    }
+    r.result = searchAttacker(kPnMax, kPnMax, r.pn, r.dn, r.hand);
     return r;
 }

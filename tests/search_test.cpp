@@ -1,7 +1,7 @@
-// The node searches driven from the root as the solve entry drives them, with a
-// threshold growing pass by pass: proofs and their lines in the table, proof
-// hands and mate scores, disproofs, stops, the depth cut and the threshold
-// shares of a defender node's evasions.
+// The node searches driven from the root as the solve entry's first search
+// drives them: proofs and their lines in the table, proof hands and mate
+// scores, disproofs, stops, the mate-score limit and the threshold shares of
+// a defender node's evasions.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,7 +50,8 @@ Line provedLine() {
     Line line{0, 0};
     for (int side = 0; line.plies < 200; side ^= 1) {
         uint64_t hand;
-        int16_t value, pn, dn;
+        int16_t value;
+        PnDn pn, dn;
         if (!ttLookup(side, hand, value, pn, dn) || pn != 0 || PV == 0) break;
         moves[line.plies] = entryOf(PV);
         doMove(side, moves[line.plies], capturedKind[line.plies], capturedSide[line.plies]);
@@ -65,7 +66,7 @@ Line provedLine() {
 // sides in turn from `side`, the side to move now.
 struct Answer {
     int found;
-    int16_t pn, dn;
+    PnDn pn, dn;
     Move move;
 };
 Answer answerAfter(int side, const std::vector<Move>& line) {
@@ -122,13 +123,14 @@ protected:
         EXPECT_EQ(countEntries(MarkOnPath), 0);
         if (expectedPlies > 0) {
             EXPECT_EQ(r.pn, 0);
-            EXPECT_EQ(r.dn, kInfinite);
+            EXPECT_EQ(r.dn, kPnInfinite);
             const Line line = provedLine();
             EXPECT_EQ(line.plies, expectedPlies);
             EXPECT_EQ(r.result, mateScore(line.plies, line.piecesLeft));
             EXPECT_TRUE(withinHand(r.hand, rootHand)) << std::hex << r.hand << " " << rootHand;
         } else {
-            EXPECT_NE(r.pn, 0);
+            EXPECT_EQ(r.pn, kPnInfinite);
+            EXPECT_EQ(r.dn, 0);
         }
         return r;
     }
@@ -196,17 +198,24 @@ TEST_F(SearchTest, ProofsAndDisproofs) {
     }
 }
 
-TEST_F(SearchTest, PawnDropMateIsDisprovedThroughTheRule) {
-    const RootResult r = solve("7nk/9/8G/9/9/9/9/9/9 b P2r2b3g4s3n4l17p 1", 0);
-    EXPECT_EQ(r.pn, kInfinite);
-    EXPECT_EQ(r.dn, 1);  // P*1b's pawn-drop mate counts 1; every other check is disproved
-    EXPECT_TRUE(r.hand & MarkDropPawn);
-}
-
-TEST_F(SearchTest, RepetitionEndsAtTheThresholdCap) {
-    const RootResult r = solve("8k/9/9/6g+RG/9/9/9/9/K8 b - 1", 0);
-    EXPECT_EQ(r.pn, kThresholdCap);
-    EXPECT_EQ(r.dn, 0);
+// Disproofs: the only mate is a pawn drop, which does not count; checks that
+// only repeat the position; a king that escapes for good.
+TEST_F(SearchTest, NoMateIsDisproved) {
+    const struct {
+        const char* name;
+        const char* sfen;
+    } cases[] = {
+        {"OnlyAPawnDropWouldMate", "7nk/9/8G/9/9/9/9/9/9 b P2r2b3g4s3n4l17p 1"},
+        {"RepetitionOfChecks", "8k/9/9/6g+RG/9/9/9/9/K8 b - 1"},
+        {"KingEscapesIntoOpenSpace", "9/9/9/9/4k4/9/9/9/9 b G2r2b3g4s4n4l18p 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTable();
+        solve(c.sfen, 0);
+    }
+    clearTable();
+    EXPECT_TRUE(solve(cases[0].sfen, 0).hand & MarkDropPawn);
 }
 
 TEST_F(SearchTest, DefenderReplacesMatingPawnDrop) {
@@ -232,12 +241,12 @@ TEST_F(SearchTest, DefenderReplacesMatingPawnDrop) {
         int16_t capturedKind, capturedSide;
         doMove(0, discovery, capturedKind, capturedSide);
         TrPnt[GamePly] = 0;
-        int16_t pn, dn;
+        PnDn pn, dn;
         uint64_t hand;
-        searchDefender(100, pn, dn, hand);
+        searchDefender(100, kPnMax, pn, dn, hand);
         EXPECT_EQ(pn == 0, c.proved);
         if (!c.proved) {
-            EXPECT_EQ(pn, kInfinite);
+            EXPECT_EQ(pn, kPnInfinite);
             EXPECT_EQ(dn, 0);
         }
         const Answer node = answerAfter(1, {});
@@ -269,7 +278,6 @@ TEST_F(SearchTest, ProofHandAndMateScore) {
         const RootResult r = solve(c.sfen, 1);
         EXPECT_EQ(r.hand, c.hand);
         EXPECT_EQ(r.result, c.result);
-        EXPECT_EQ(r.passes, 1);
     }
 }
 
@@ -287,11 +295,10 @@ TEST_F(SearchTest, NodeWithoutSearchableCheckStoresNothing) {
         prepareRoot(c.sfen);
         NodeExp = 0;
         const RootResult r = searchRoot();
-        EXPECT_EQ(r.pn, kInfinite);
+        EXPECT_EQ(r.pn, kPnInfinite);
         EXPECT_EQ(r.dn, 0);
         EXPECT_EQ(r.result, 1);
         EXPECT_EQ(r.hand, 0u);
-        EXPECT_EQ(r.passes, 1);
         EXPECT_EQ(NodeExp, 1);
         EXPECT_EQ(countEntries(MarkUsed), 0);
     }
@@ -300,9 +307,9 @@ TEST_F(SearchTest, NodeWithoutSearchableCheckStoresNothing) {
     clearTable();
     prepareRoot("4k4/9/4P4/9/9/9/9/9/9 b 2r2b4g4s4n4l17p 1");
     NodeExp = 0;
-    int16_t pn, dn;
+    PnDn pn, dn;
     uint64_t hand;
-    searchAttacker(1, pn, dn, hand);
+    searchAttacker(1, kPnMax, pn, dn, hand);
     EXPECT_GE(pn, 1);
     EXPECT_GE(dn, 1);
     EXPECT_EQ(NodeExp, 1);
@@ -352,51 +359,54 @@ TEST_F(SearchTest, StopLeavesNoPathMark) {
     }
 }
 
-TEST_F(SearchTest, DepthCutAtTheLimit) {
-    // G*5b mates, with two silvers left in the attacker's hand.
+// Under a mate-score limit a node is disproved, and stores nothing, as soon
+// as no mate within the limit can pass through it.
+TEST_F(SearchTest, MateScoreLimit) {
+    // G*5b mates, with two silvers left in the attacker's hand: score 18.
+    // G*5c checks without mating: the king takes it or steps aside.
     const int16_t mate = int16_t(mateScore(1, 2));
-    const int16_t boundary = int16_t(mate - 2 * kPlyScore);  // the cut's largest limit at this node
     const struct {
         const char* name;
+        const char* check;
         int16_t depthLimit, maxSearchDepth;
-        bool cut;
+        bool proved;
     } cases[] = {
-        {"AtBoundary", 1, boundary, true},
-        {"OneAboveBoundary", 1, int16_t(boundary + 1), false},
-        {"SwitchOff", 0, boundary, false},
+        {"MateBeyondTheLimit", "5b", 1, int16_t(mate - 1), false},
+        {"MateAtTheLimit", "5b", 1, mate, true},
+        {"SwitchOff", "5b", 0, int16_t(mate - 1), true},
+        // Any mate after a further defence scores 20 * 3 - 38 at least.
+        {"OnlyAMateHereWouldFit", "4b", 1, int16_t(kPlyScore * 3 - 38 - 1), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearTable();
         prepareRoot("4k4/9/4P4/9/9/9/9/9/9 b G2S2r2b3g2s4n4l17p 1");
-        TreeEntry check = entryOf(dropMove(0, GOLD, "5b"));
+        TreeEntry check = entryOf(dropMove(0, GOLD, c.check));
         int16_t capturedKind, capturedSide;
         doMove(0, check, capturedKind, capturedSide);
         TrPnt[GamePly] = 0;
         flag.depthLimit = c.depthLimit;
         MaxSearchDepth = c.maxSearchDepth;
-        Sdepth = 7;
-        int16_t pn, dn;
+        PnDn pn, dn;
         uint64_t hand;
-        const int16_t result = searchDefender(5, pn, dn, hand);
-        if (c.cut) {
-            EXPECT_EQ(result, -2 * kPieceScore);
-            EXPECT_EQ(pn, 5);
-            EXPECT_EQ(dn, 7);
-            EXPECT_EQ(hand, capbit);
-        } else {
+        const int16_t result = searchDefender(5, kPnMax, pn, dn, hand);
+        if (c.proved) {
             EXPECT_EQ(result, mate);
             EXPECT_EQ(pn, 0);
-            EXPECT_EQ(dn, kInfinite);
+            EXPECT_EQ(dn, kPnInfinite);
+        } else {
+            EXPECT_EQ(pn, kPnInfinite);
+            EXPECT_EQ(dn, 0);
+            EXPECT_EQ(hand, capbit);
         }
-        EXPECT_EQ(countEntries(MarkUsed), 0);  // neither the cut nor the mate is stored
+        EXPECT_EQ(countEntries(MarkUsed), 0);
         undoMove(0, check, capturedKind, capturedSide);
     }
 }
 
 // Thresholds of the attacker nodes below the defender node under test, read
 // from their on-path entries when each first searches a child.
-std::vector<int16_t> childThresholds;
+std::vector<PnDn> childThresholds;
 bool childEntered;
 uint64_t thresholdProbeClock() {
     if (GamePly == 3) childEntered = true;
@@ -430,14 +440,14 @@ TEST_F(SearchTest, EvasionsShareTheThreshold) {
     childThresholds.clear();
     childEntered = false;
     searchClockMs = thresholdProbeClock;
-    int16_t pn, dn;
+    PnDn pn, dn;
     uint64_t hand;
-    searchDefender(10, pn, dn, hand);
+    searchDefender(10, kPnMax, pn, dn, hand);
     searchClockMs = fixedClock;
     undoMove(0, check, capturedKind, capturedSide);
     EXPECT_EQ(pn, 0);
     // 10 - (3 + 4) + 3 for the first; once it is proved, 10 - 4 + 4 for the second.
-    EXPECT_EQ(childThresholds, (std::vector<int16_t>{6, 10}));
+    EXPECT_EQ(childThresholds, (std::vector<PnDn>{6, 10}));
 }
 
 }  // namespace

@@ -55,5 +55,4 @@ void prepareGenerationNode() {
     tumiagari = 1;
     muda_piece = 0;
     InHenbetsu = 0;
-    on_search = 0;
 }

@@ -25,7 +25,8 @@ constexpr uint64_t kHashKey = 12345;
 // Hands (HandCode).
 constexpr uint64_t P1 = 0x100000, P2 = 0x200000, L1 = 0x1, L2 = 0x3, S1 = 0x100, G1 = 0x1000;
 
-constexpr int16_t INF = kInfinite;
+constexpr int16_t INF = kInfinite;     // a value beyond every mate score
+constexpr PnDn PINF = kPnInfinite;     // an infinite proof or disproof number
 constexpr int16_t kP = kPieceScore;                        // mate-score points per piece
 constexpr int16_t kLimitAt4 = int16_t(4 * kPlyScore + 6);   // a mate-score limit at GameCnt 4
 constexpr uint16_t kMove = 20 << 8 | 29;   // a board move
@@ -38,7 +39,8 @@ struct Slot {
     int at;
     uint64_t key;
     uint64_t handWord;
-    int16_t pn, dn, value;
+    PnDn pn, dn;
+    int16_t value;
     uint16_t move;
 };
 
@@ -52,22 +54,26 @@ struct Context {
     int16_t lineWalk = 0;
     int16_t mudaPiece = 0;
     int16_t globalPn = 0;
+    int16_t pathDependence = kNoDependence;  // what the stored result rests on
 };
 
 enum Op { LOOKUP, STORE, STORE_RESULT };
 
 struct StoreArgs {
     uint64_t a;
-    int16_t value, pn, dn;
+    int16_t value;
+    PnDn pn, dn;
     uint16_t move;
 };
 
 struct Answer {
     int found;
-    int16_t value, pn, dn;
+    int16_t value;
+    PnDn pn, dn;
     uint64_t handWord;
     uint16_t pv;
-    uint8_t cycle = 0, dominant = 0;
+    uint8_t cycle = 0;
+    int16_t dependence = kNoDependence;  // checked for a disproof
 };
 
 struct Case {
@@ -84,61 +90,61 @@ struct Case {
 };
 
 // A proof of X with cost 4000, dearer than anything a case places.
-constexpr Slot kFiller = {0, X, 0, 0, INF, 3000, kOther};
+constexpr Slot kFiller = {0, X, 0, 0, PINF, 3000, kOther};
 
 const Case kCases[] = {
     // Hand dominance.
     {.name = "SmallerHandProofAnswersWithStoredHand",
      .ctx = {.hand = G1 | P1},
-     .before = {{0, B, G1, 0, INF, 7, kMove}},
-     .answer = {1, 7 - kP, 0, INF, G1, kMove}},
+     .before = {{0, B, G1, 0, PINF, 7, kMove}},
+     .answer = {1, 7 - kP, 0, PINF, G1, kMove}},
     {.name = "SmallerHandFutileProofKeepsMark",
      .ctx = {.hand = G1 | P1},
-     .before = {{0, B, G1 | MarkFutile, 0, INF, 7, kMove}},
-     .answer = {1, 7 - kP, 0, INF, G1 | MarkFutile, kMove}},
+     .before = {{0, B, G1 | MarkFutile, 0, PINF, 7, kMove}},
+     .answer = {1, 7 - kP, 0, PINF, G1 | MarkFutile, kMove}},
     {.name = "LargerHandDisproofAnswers",
-     .before = {{0, B, G1 | P1, INF, 0, 9, kMove}},
-     .answer = {1, 9 + kP, INF, 0, G1, kMove}},
+     .before = {{0, B, G1 | P1, PINF, 0, 9, kMove}},
+     .answer = {1, 9 + kP, PINF, 0, G1, kMove}},
+    {.name = "PathKeyDisproofAnswersWithWhatItRestsOn",
+     .ctx = {.gameCnt = 4},
+     .before = {{0, P, G1, PINF, 0, 2, kMove}},
+     .answer = {.found = 1, .value = 2, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .dependence = 2}},
     {.name = "IncomparableHandIgnored",
      .ctx = {.hand = S1},
-     .before = {{0, B, G1 | P1, INF, 0, 9, kMove}},
+     .before = {{0, B, G1 | P1, PINF, 0, 9, kMove}},
      .answer = {0, 0, 0, 0, S1, 0}},
     {.name = "NumericallySmallerIncomparableProofIgnored",
      .ctx = {.hand = S1 | P2},
-     .before = {{0, B, G1 | P1, 0, INF, 7, kMove}},
+     .before = {{0, B, G1 | P1, 0, PINF, 7, kMove}},
      .answer = {0, 0, 0, 0, S1 | P2, 0}},
     {.name = "NumericallyLargerIncomparableDisproofIgnored",
      .ctx = {.hand = G1 | P1},
-     .before = {{0, B, P2, INF, 0, 9, kMove}},
+     .before = {{0, B, P2, PINF, 0, 9, kMove}},
      .answer = {0, 0, 0, 0, G1 | P1, 0}},
     {.name = "OtherPositionIgnored",
-     .before = {{0, X, G1, 0, INF, 7, kMove}},
+     .before = {{0, X, G1, 0, PINF, 7, kMove}},
      .answer = {0, 0, 0, 0, G1, 0}},
 
     // Cycles and dominance on the path.
-    {.name = "OnPathMakesLaterProofOnlyOpen",
-     .before = {{0, B, G1 | MarkOnPath, 5, 3, 1, kMove}, {1, B, G1, 0, INF, 7, kOther}},
-     .answer = {1, 1, 5, INF, G1, kMove, 1}},
-    {.name = "OnPathEntryReadsAsDisproof",
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}, {1, B, G1, 0, INF, 7, kOther}},
-     .answer = {1, 1, 5, 0, G1, kMove, 1}},
+    {.name = "OnPathMakesLaterProofARepetition",
+     .before = {{0, B, G1 | MarkOnPath, 5, 3, 1, kMove}, {1, B, G1, 0, PINF, 7, kOther}},
+     .answer = {.found = 1, .value = 1, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .cycle = 1, .dependence = 1}},
+    {.name = "OnPathEntryReadsAsDisproofOfItsPly",
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}, {1, B, G1, 0, PINF, 7, kOther}},
+     .answer = {.found = 1, .value = 1, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .cycle = 1, .dependence = 1}},
     {.name = "ProofBeforeOnPathEntryStillProves",
-     .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
-     .answer = {1, 7, 0, INF, G1, kOther, 1}},
+     .before = {{0, B, G1, 0, PINF, 7, kOther}, {1, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
+     .answer = {1, 7, 0, PINF, G1, kOther, 1}},
     {.name = "LargerHandOnPathSetsCycle",
-     .before = {{0, B, G1 | P1 | MarkOnPath, 5, 0, 1, kMove}},
-     .answer = {1, 1 + kP, 5, 0, G1, kMove, 1}},
-    {.name = "SmallerHandOnPathSetsDominant",
-     .ctx = {.hand = G1 | P1},
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
-     .answer = {0, 0, 0, 0, G1 | P1, 0, 0, 1}},
+     .before = {{0, B, G1 | P1 | MarkOnPath, 5, 0, 3, kMove}},
+     .answer = {.found = 1, .value = 3 + kP, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .cycle = 1, .dependence = 3}},
 
     // Entries that answer at once, or count like any other.
     {.name = "ForcedDisproofAnswersAtOnce",
-     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, B, G1 | MarkForcedDisproof, 0, INF, 5, kMove}},
-     .answer = {1, INF, INF, 0, G1, kMove}},
+     .before = {{0, B, G1, 0, PINF, 3, kOther}, {1, B, G1 | MarkForcedDisproof, 0, PINF, 5, kMove}},
+     .answer = {.found = 1, .value = INF, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .dependence = -1}},
     {.name = "SolutionPathUnderPathKeyAnswersAtOnce",
-     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, P, G1 | MarkSolutionPath, 0, 5, 9, kMove}},
+     .before = {{0, B, G1, 0, PINF, 3, kOther}, {1, P, G1 | MarkSolutionPath, 0, 5, 9, kMove}},
      .answer = {1, 9, 0, 5, G1, kMove}},
     {.name = "SolutionPathUnderBoardKeyCountsLikeAnySlot",
      .before = {{0, B, G1, 0, 4, 3, kOther}, {1, B, G1 | MarkSolutionPath, 0, 5, 9, kMove}},
@@ -148,141 +154,155 @@ const Case kCases[] = {
     {.name = "RefinementEntryIgnoredOutsideRefinement",
      .before = {{0, B, G1 | MarkRefinement, 4, 6, 8, kMove}},
      .answer = {0, 0, 0, 0, G1, 0}},
+    // Open numbers of refinement hold for the budget they were made with (their value).
     {.name = "RefinementEntryUsedInRefinement",
-     .ctx = {.inHenbetsu = 1},
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
+     .before = {{0, B, G1 | MarkRefinement, 4, 6, 6, kMove}},
+     .answer = {1, 6, 4, 6, G1, kMove}},
+    {.name = "RefinementEntryOfAnotherBudgetIgnored",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1 | MarkRefinement, 4, 6, 8, kMove}},
-     .answer = {1, 8, 4, 6, G1, kMove}},
+     .answer = {0, 0, 0, 0, G1, 0}},
+    // A disproof made under a limit holds for budgets up to its own (its value).
+    {.name = "RefinementDisproofHoldsForSmallerBudget",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
+     .before = {{0, B, G1 | MarkRefinement, PINF, 0, 7, kMove}},
+     .answer = {1, 7, PINF, 0, G1, kMove}},
+    {.name = "RefinementDisproofIgnoredForLargerBudget",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
+     .before = {{0, B, G1 | MarkRefinement, PINF, 0, 5, kMove}},
+     .answer = {0, 0, 0, 0, G1, 0}},
     {.name = "ProofBeyondDepthLimitSkippedEntirely",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
-     .before = {{0, B, G1, 0, INF, 7, kOther}, {1, B, G1, 3, 5, 2, kMove}},
+     .before = {{0, B, G1, 0, PINF, 7, kOther}, {1, B, G1, 3, 5, 2, kMove}},
      .answer = {1, 2, 3, 5, G1, kMove}},
     {.name = "ProofAtDepthLimitUsed",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
-     .before = {{0, B, G1, 0, INF, 6, kOther}, {1, B, G1, 3, 5, 2, kMove}},
-     .answer = {1, 6, 0, INF, G1, kOther}},
+     .before = {{0, B, G1, 0, PINF, 6, kOther}, {1, B, G1, 3, 5, 2, kMove}},
+     .answer = {1, 6, 0, PINF, G1, kOther}},
     {.name = "SmallerHandProofDepthLimitCountsExcess",
      .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
-     .before = {{0, B, G1, 0, INF, 6 + 2 * kP, kMove}},
-     .answer = {1, 6, 0, INF, G1, kMove}},
+     .before = {{0, B, G1, 0, PINF, 6 + 2 * kP, kMove}},
+     .answer = {1, 6, 0, PINF, G1, kMove}},
     {.name = "SmallerHandProofBeyondDepthLimitSkipped",
      .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
-     .before = {{0, B, G1, 0, INF, 7 + 2 * kP, kMove}},
+     .before = {{0, B, G1, 0, PINF, 7 + 2 * kP, kMove}},
      .answer = {0, 0, 0, 0, G1 | P2, 0}},
 
     // Choice among several usable entries.
     {.name = "SameHandProofTieGoesToLaterSlot",
-     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, B, G1, 0, INF, 3, kMove}},
-     .answer = {1, 3, 0, INF, G1, kMove}},
+     .before = {{0, B, G1, 0, PINF, 3, kOther}, {1, B, G1, 0, PINF, 3, kMove}},
+     .answer = {1, 3, 0, PINF, G1, kMove}},
     {.name = "SmallerProofTieKeepsSmallerHand",
      .ctx = {.hand = G1 | P2},
-     .before = {{0, B, G1, 0, INF, 3 + 2 * kP, kOther}, {1, B, G1 | P1, 0, INF, 3 + kP, kMove}},
-     .answer = {1, 3, 0, INF, G1, kOther}},
+     .before = {{0, B, G1, 0, PINF, 3 + 2 * kP, kOther}, {1, B, G1 | P1, 0, PINF, 3 + kP, kMove}},
+     .answer = {1, 3, 0, PINF, G1, kOther}},
     {.name = "SmallerProofTieTakesSmallerHand",
      .ctx = {.hand = G1 | P2},
-     .before = {{0, B, G1 | P1, 0, INF, 3 + kP, kOther}, {1, B, G1, 0, INF, 3 + 2 * kP, kMove}},
-     .answer = {1, 3, 0, INF, G1, kMove}},
+     .before = {{0, B, G1 | P1, 0, PINF, 3 + kP, kOther}, {1, B, G1, 0, PINF, 3 + 2 * kP, kMove}},
+     .answer = {1, 3, 0, PINF, G1, kMove}},
     {.name = "DisproofPrefersLargerPn",
      .before = {{0, B, G1, 10, 0, 1, kOther}, {1, B, G1, 20, 0, 2, kMove}},
-     .answer = {1, 2, 20, 0, G1, kMove}},
+     .answer = {1, 2, PINF, 0, G1, kMove}},
     {.name = "DisproofKeepsEarlierOfEqualPn",
      .before = {{0, B, G1, 20, 0, 1, kOther}, {1, B, G1, 20, 0, 2, kMove}},
-     .answer = {1, 2, 20, 0, G1, kOther}},
+     .answer = {1, 2, PINF, 0, G1, kOther}},
     {.name = "ProofBeatsLaterDisproof",
-     .before = {{0, B, G1, 0, INF, 3, kOther}, {1, B, G1, 20, 0, 2, kMove}},
-     .answer = {1, 3, 0, INF, G1, kOther}},
+     .before = {{0, B, G1, 0, PINF, 3, kOther}, {1, B, G1, 20, 0, 2, kMove}},
+     .answer = {1, 3, 0, PINF, G1, kOther}},
     {.name = "SmallerHandOpenEntryRaisesOnlyDn",
      .ctx = {.hand = G1 | P1},
      .before = {{0, B, G1, 3, 9, 7, kOther}, {1, B, G1 | P1, 2, 4, 1, kMove}},
      .answer = {1, 1, 2, 9, G1 | P1, kMove}},
     {.name = "FutileMarkOfEarlierProofKept",
-     .before = {{0, B, G1 | MarkFutile, 0, INF, 5, kOther}, {1, B, G1, 0, INF, 3, kMove}},
-     .answer = {1, 3, 0, INF, G1 | MarkFutile, kMove}},
+     .before = {{0, B, G1 | MarkFutile, 0, PINF, 5, kOther}, {1, B, G1, 0, PINF, 3, kMove}},
+     .answer = {1, 3, 0, PINF, G1 | MarkFutile, kMove}},
     {.name = "DropPawnMarkReported",
      .before = {{0, B, G1 | MarkDropPawn, 3, 3, 1, kMove}},
      .answer = {1, 1, 3, 3, G1 | MarkDropPawn, kMove}},
     {.name = "ProofDropsDropPawnMarkKeepsFutile",
-     .before = {{0, B, G1 | MarkDropPawn, 3, 3, 1, kOther}, {1, B, G1 | MarkFutile, 0, INF, 4, kMove}},
-     .answer = {1, 4, 0, INF, G1 | MarkFutile, kMove}},
+     .before = {{0, B, G1 | MarkDropPawn, 3, 3, 1, kOther}, {1, B, G1 | MarkFutile, 0, PINF, 4, kMove}},
+     .answer = {1, 4, 0, PINF, G1 | MarkFutile, kMove}},
 
     // Best moves that cannot be played from the current hands.
-    {.name = "LargerHandDisproofWithUnplayableDropIgnored",
-     .before = {{0, B, G1 | P1, INF, 0, 9, drop(0, PAWN)}},
-     .answer = {0, 0, 0, 0, G1, 0}},
+    {.name = "LargerHandDisproofWithUnplayableDropDisprovesWithoutMove",
+     .before = {{0, B, G1 | P1, PINF, 0, 9, drop(0, PAWN)}},
+     .answer = {1, 9 + kP, PINF, 0, G1, 0}},
     {.name = "LargerHandDisproofWithPlayableDropUsed",
-     .before = {{0, B, G1 | P1, INF, 0, 9, drop(0, GOLD)}},
-     .answer = {1, 9 + kP, INF, 0, G1, drop(0, GOLD)}},
+     .before = {{0, B, G1 | P1, PINF, 0, 9, drop(0, GOLD)}},
+     .answer = {1, 9 + kP, PINF, 0, G1, drop(0, GOLD)}},
     {.name = "SmallerHandProofWithUnplayableDropIgnored",
      .ctx = {.hand = G1 | P1},
-     .before = {{0, B, G1, 0, INF, 7, drop(0, SILVER)}},
+     .before = {{0, B, G1, 0, PINF, 7, drop(0, SILVER)}},
      .answer = {0, 0, 0, 0, G1 | P1, 0}},
     {.name = "UnplayableDefenderDropGivesNoPv",
-     .before = {{0, B, G1, 0, INF, 3, drop(1, PAWN)}},
+     .before = {{0, B, G1, 0, PINF, 3, drop(1, PAWN)}},
      .side = 1,
-     .answer = {1, 3, 0, INF, G1, 0}},
+     .answer = {1, 3, 0, PINF, G1, 0}},
     {.name = "PlayableDefenderDropIsPv",
      .ctx = {.defenderPawns = 1},
-     .before = {{0, B, G1, 0, INF, 3, drop(1, PAWN)}},
+     .before = {{0, B, G1, 0, PINF, 3, drop(1, PAWN)}},
      .side = 1,
-     .answer = {1, 3, 0, INF, G1, drop(1, PAWN)}},
+     .answer = {1, 3, 0, PINF, G1, drop(1, PAWN)}},
 
     // Protection of proofs.
     {.name = "NonProofKeepsSameHandProof",
-     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .before = {{0, B, G1, 0, PINF, 5, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 9, 3, 4, kMove},
      .written = 0,
-     .after = {{0, B, G1, 0, INF, 5, kOther}}},
+     .after = {{0, B, G1, 0, PINF, 5, kOther}}},
     {.name = "OnPathStoreMarksKeptProof",
-     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .before = {{0, B, G1, 0, PINF, 5, kOther}},
      .op = STORE,
      .store = {G1 | MarkOnPath | MarkDropPawn, 1, 5, 0, kMove},
      .written = 0,
-     .after = {{0, B, G1 | MarkOnPath | MarkDropPawn, 0, INF, 5, kOther}}},
+     .after = {{0, B, G1 | MarkOnPath | MarkDropPawn, 0, PINF, 5, kOther}}},
     {.name = "NonProofClearsOnPathOfKeptProof",
-     .before = {{0, B, G1 | MarkOnPath, 0, INF, 5, kOther}},
+     .before = {{0, B, G1 | MarkOnPath, 0, PINF, 5, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 9, 3, 4, kMove},
      .written = 0,
-     .after = {{0, B, G1, 0, INF, 5, kOther}}},
+     .after = {{0, B, G1, 0, PINF, 5, kOther}}},
     {.name = "LineWalkOverwritesProof",
      .ctx = {.lineWalk = 1},
-     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .before = {{0, B, G1, 0, PINF, 5, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 9, 3, 4, kMove},
      .after = {{0, B, G1, 3, 4, 9, kMove}}},
     {.name = "SmallerHandProofNotProtected",
      .ctx = {.hand = G1 | P1},
-     .before = {{0, B, G1, 0, INF, 5, kOther}},
+     .before = {{0, B, G1, 0, PINF, 5, kOther}},
      .op = STORE_RESULT,
      .store = {G1 | P1, 9, 3, 4, kMove},
-     .after = {{0, B, G1, 0, INF, 5, kOther}, {1, B, G1 | P1, 3, 4, 9, kMove}}},
+     .after = {{0, B, G1, 0, PINF, 5, kOther}, {1, B, G1 | P1, 3, 4, 9, kMove}}},
 
     // The drop test of the general store.
     {.name = "StoreRefusesGoldDropWithoutGold",
      .ctx = {.hand = S1 | P1},
      .op = STORE,
-     .store = {S1 | P1, 3, 0, INF, drop(0, GOLD)},
+     .store = {S1 | P1, 3, 0, PINF, drop(0, GOLD)},
      .written = 0,
      .after = {{0, 0, 0, 0, 0, 0, 0}}},
     {.name = "StoreWritesGoldDropWithGold",
      .op = STORE,
-     .store = {G1, 3, 0, INF, drop(0, GOLD)},
-     .after = {{0, B, G1, 0, INF, 3, drop(0, GOLD)}}},
+     .store = {G1, 3, 0, PINF, drop(0, GOLD)},
+     .after = {{0, B, G1, 0, PINF, 3, drop(0, GOLD)}}},
     {.name = "ResultStoreHasNoDropTest",
      .ctx = {.hand = S1 | P1},
      .op = STORE_RESULT,
-     .store = {S1 | P1, 3, 0, INF, drop(0, GOLD)},
-     .after = {{0, B, S1 | P1, 0, INF, 3, drop(0, GOLD)}}},
+     .store = {S1 | P1, 3, 0, PINF, drop(0, GOLD)},
+     .after = {{0, B, S1 | P1, 0, PINF, 3, drop(0, GOLD)}}},
 
     // Replacement in a full window.
     {.name = "ReplacesCheapOpenSlotFirst",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, INF, 4, kOther}, {40, X, 0, 3, 3, 1, kOther}},
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}, {40, X, 0, 3, 3, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
      .after = {{40, B, G1, 7, 7, 2, kMove}}},
     {.name = "ReplacesProofBeforeOnPathSlot",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, INF, 4, kOther}},
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
@@ -300,7 +320,7 @@ const Case kCases[] = {
      .store = {G1, 2, 7, 7, kMove},
      .after = {{20, B, G1, 7, 7, 2, kMove}, {40, X, 0, 3, 3, 1, kOther}}},
     {.name = "ProofSlotCostsValuePlus1000",
-     .before = {{5, X, 0, 0, INF, 4, kOther}, {10, X, 0, 1003, 3, 1, kOther}},
+     .before = {{5, X, 0, 0, PINF, 4, kOther}, {10, X, 0, 1003, 3, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
@@ -328,14 +348,14 @@ const Case kCases[] = {
     {.name = "ResultOverwritesOwnOnPathEntry",
      .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
-     .store = {G1, 6, 0, INF, kMove},
-     .after = {{0, B, G1, 0, INF, 6, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
+     .store = {G1, 6, 0, PINF, kMove},
+     .after = {{0, B, G1, 0, PINF, 6, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     {.name = "DisproofStoreGoesToPathKey",
      .ctx = {.globalPn = 17},
      .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE,
-     .store = {G1, 3, INF, 0, kMove},
-     .after = {{0, B, G1, 17, 1, 1, kOther}, {1, P, G1, INF, 0, 3, kMove}}},
+     .store = {G1, 3, PINF, 0, kMove},
+     .after = {{0, B, G1, 17, 1, 1, kOther}, {1, P, G1, PINF, 0, 3, kMove}}},
     {.name = "OpenStoreStaysOnBoardKey",
      .ctx = {.globalPn = 17},
      .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
@@ -343,16 +363,25 @@ const Case kCases[] = {
      .store = {G1, 3, 4, 6, kMove},
      .after = {{0, B, G1, 4, 6, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     {.name = "DisproofResultStaysOnBoardKey",
+     .ctx = {.gameCnt = 4, .pathDependence = 4},
      .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
-     .store = {G1, 3, INF, 0, kMove},
-     .after = {{0, B, G1, INF, 0, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
-    {.name = "RefinementResultGoesToPathKey",
+     .store = {G1, 3, PINF, 0, kMove},
+     .after = {{0, B, G1, PINF, 0, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
+    // A disproof resting on a repetition of a position above the node holds
+    // only on this path; the value keeps the ply it rests on.
+    {.name = "PathDependentDisproofResultGoesToPathKey",
+     .ctx = {.gameCnt = 4, .pathDependence = 2},
+     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 3, PINF, 0, kMove},
+     .after = {{0, B, G1, 1, 1, 1, kOther}, {1, P, G1, PINF, 0, 2, kMove}}},
+    {.name = "RefinementResultStaysOnBoardKey",
      .ctx = {.inHenbetsu = 1},
      .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, 4, 6, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, P, G1 | MarkRefinement, 4, 6, 3, kMove}}},
+     .after = {{0, B, G1 | MarkRefinement, 4, 6, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     {.name = "RefinementStoreNeutralisesWithPnOne",
      .ctx = {.inHenbetsu = 1, .globalPn = 17},
      .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
@@ -363,8 +392,8 @@ const Case kCases[] = {
      .ctx = {.inHenbetsu = 1},
      .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
-     .store = {G1, 7, 0, INF, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 5, 0, 1, kOther}, {1, B, G1, 0, INF, 7, kMove}}},
+     .store = {G1, 7, 0, PINF, kMove},
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, B, G1, 0, PINF, 7, kMove}}},
     {.name = "RefinementOnPathEntrySkipsPlainEntry",
      .ctx = {.inHenbetsu = 1},
      .before = {{0, B, G1, 3, 3, 1, kOther}},
@@ -374,27 +403,27 @@ const Case kCases[] = {
     {.name = "MasterStoresUnderPathKey",
      .ctx = {.master = 1},
      .op = STORE,
-     .store = {G1, 5, 0, INF, kMove},
-     .after = {{0, P, G1, 0, INF, 5, kMove}}},
+     .store = {G1, 5, 0, PINF, kMove},
+     .after = {{0, P, G1, 0, PINF, 5, kMove}}},
 
     // The solution line's proof under the board key.
     {.name = "SolutionPathProofKeptUnderBoardKey",
-     .before = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}},
+     .before = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}},
      .op = STORE_RESULT,
-     .store = {G1, 3, 0, INF, kMove},
-     .after = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, INF, 3, kMove}}},
+     .store = {G1, 3, 0, PINF, kMove},
+     .after = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, PINF, 3, kMove}}},
     {.name = "SolutionPathTakesOnPathMark",
-     .before = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}},
+     .before = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}},
      .op = STORE,
      .store = {G1 | MarkOnPath, 1, 5, 0, kMove},
-     .after = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, INF, 5, kOther},
+     .after = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, PINF, 5, kOther},
                {1, P, G1 | MarkSolutionPath | MarkOnPath, 5, 0, 1, kMove}}},
     {.name = "SolutionPathResultClearsMarkAndOverwritesPathEntry",
-     .before = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, INF, 5, kOther},
+     .before = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, PINF, 5, kOther},
                 {1, P, G1 | MarkSolutionPath | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
-     .store = {G1, 3, 0, INF, kMove},
-     .after = {{0, B, G1 | MarkSolutionPath, 0, INF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, INF, 3, kMove}}},
+     .store = {G1, 3, 0, PINF, kMove},
+     .after = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, PINF, 3, kMove}}},
 
     // Marks and numbers of the written slot.
     {.name = "NonProofKeepsDropPawnMark",
@@ -405,8 +434,8 @@ const Case kCases[] = {
     {.name = "ProofKeepsFutileDropsDropPawn",
      .before = {{0, B, G1 | MarkFutile | MarkDropPawn, 3, 3, 1, kOther}},
      .op = STORE_RESULT,
-     .store = {G1, 2, 0, INF, kMove},
-     .after = {{0, B, G1 | MarkFutile, 0, INF, 2, kMove}}},
+     .store = {G1, 2, 0, PINF, kMove},
+     .after = {{0, B, G1 | MarkFutile, 0, PINF, 2, kMove}}},
     {.name = "SimulationForcesNumbersToOne",
      .ctx = {.mudaPiece = 3},
      .op = STORE_RESULT,
@@ -415,8 +444,8 @@ const Case kCases[] = {
     {.name = "SimulationKeepsProofNumbers",
      .ctx = {.mudaPiece = 3},
      .op = STORE_RESULT,
-     .store = {G1, 5, 0, INF, kMove},
-     .after = {{0, B, G1, 0, INF, 5, kMove}}},
+     .store = {G1, 5, 0, PINF, kMove},
+     .after = {{0, B, G1, 0, PINF, 5, kMove}}},
     {.name = "SimulationKeepsOnPathNumbers",
      .ctx = {.mudaPiece = 3},
      .op = STORE,
@@ -478,7 +507,8 @@ protected:
 
     std::vector<uint64_t> savedKeys;
     int16_t savedCaptured[2][KIND_NB];
-    int16_t savedGameCnt, savedMaxSearchDepth, savedMuda, savedGlobalPn;
+    int16_t savedGameCnt, savedMaxSearchDepth, savedMuda;
+    PnDn savedGlobalPn;
     uint8_t savedInHenbetsu, savedMaster;
     FlagRecord savedFlag;
 };
@@ -501,25 +531,28 @@ TEST_P(TtCaseTest, Window) {
     global_pn = c.ctx.globalPn;
 
     TtEntry* w = window(c.side);
+    const auto slot = [](const Slot& s) {
+        return TtEntry{s.key, uint32_t(s.handWord | MarkUsed), s.move, s.value, s.pn, s.dn};
+    };
     if (c.fill)
-        for (int i = 0; i <= rehash; i++) w[i] = {kFiller.key, kFiller.handWord | MarkUsed, kFiller.move, kFiller.pn,
-                                                  kFiller.dn, kFiller.value};
-    for (const Slot& s : c.before) w[s.at] = {s.key, s.handWord | MarkUsed, s.move, s.pn, s.dn, s.value};
+        for (int i = 0; i <= rehash; i++) w[i] = slot(kFiller);
+    for (const Slot& s : c.before) w[s.at] = slot(s);
 
     if (c.op == LOOKUP) {
         uint64_t hand = 0;
-        int16_t value = -1234, pn = -1234, dn = -1234;
+        int16_t value = -1234;
+        PnDn pn = -1234, dn = -1234;
         const int found = ttLookup(c.side, hand, value, pn, dn);
         const Answer& e = c.answer;
         ASSERT_EQ(found, e.found);
         EXPECT_EQ(hand, e.handWord);
         EXPECT_EQ(g_cycle, e.cycle);
-        EXPECT_EQ(dominant, e.dominant);
         if (found) {
             EXPECT_EQ(value, e.value);
             EXPECT_EQ(pn, e.pn);
             EXPECT_EQ(dn, e.dn);
             EXPECT_EQ(PV, e.pv);
+            if (pn != 0 && dn == 0) EXPECT_EQ(pathDependence, e.dependence);
         } else {
             EXPECT_EQ(value, -1234);  // out-values other than the hand stay unwritten
             EXPECT_EQ(pn, -1234);
@@ -529,6 +562,7 @@ TEST_P(TtCaseTest, Window) {
     }
 
     const StoreArgs& a = c.store;
+    pathDependence = c.ctx.pathDependence;
     const int written = c.op == STORE ? ttStore(c.side, a.a, a.value, a.pn, a.dn, a.move)
                                       : ttStoreResult(c.side, a.a, a.value, a.pn, a.dn, a.move);
     EXPECT_EQ(written, c.written);
