@@ -64,10 +64,11 @@ TtEntry* findOnPath(TtEntry* w, uint64_t key, uint64_t a) {
 }
 
 // Turns the node's own on-path slot into a neutral one when its result is
-// written elsewhere.
+// written elsewhere. A proof that merely carried the mark keeps its numbers.
 void neutraliseOnPath(TtEntry* w, uint64_t a, PnDn pn) {
     if (TtEntry* e = findOnPath(w, hashbd, a)) {
         e->handWord &= ~uint32_t(MarkOnPath);
+        if (e->pn == 0) return;
         e->dn = 1;
         e->pn = pn;
     }
@@ -157,7 +158,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         // overwritten by the proof: it is turned into a neutral one.
         if (TtEntry* e = findOnPath(w, key, a)) {
             e->handWord &= ~uint32_t(MarkOnPath);
-            e->pn = e->dn = 1;
+            if (e->pn != 0) e->pn = e->dn = 1;
         }
     }
 

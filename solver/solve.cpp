@@ -183,7 +183,9 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         solved = 1;
     } else if (outcome == Outcome::NoMate) {
         solved = 2;
-        buildNoMateLine(side);
+        // In the alternative-solution solve "no mate" only means no other
+        // mate: nothing is stored as disproven there.
+        if (global_mode != 0) buildNoMateLine(side);
     } else {
         PrVar[1] = -1;
         solved = 0;

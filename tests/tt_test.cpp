@@ -552,7 +552,9 @@ TEST_P(TtCaseTest, Window) {
             EXPECT_EQ(pn, e.pn);
             EXPECT_EQ(dn, e.dn);
             EXPECT_EQ(PV, e.pv);
-            if (pn != 0 && dn == 0) EXPECT_EQ(pathDependence, e.dependence);
+            if (pn != 0 && dn == 0) {
+                EXPECT_EQ(pathDependence, e.dependence);
+            }
         } else {
             EXPECT_EQ(value, -1234);  // out-values other than the hand stay unwritten
             EXPECT_EQ(pn, -1234);
