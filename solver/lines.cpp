@@ -52,7 +52,7 @@ bool reaches(int side, uint16_t m) {
 // solution line that has n moves, or nullptr when it can. The move is made
 // when nullptr is returned.
 const char* unplayable(int side, uint16_t m, int k, int n) {
-    if (!isPlayable(side, m)) return "a move that is not on the board";
+    if (!isPlayable(side, m)) return "a move the position does not allow";
     const int from = moveFrom(m), to = moveTo(m);
     if (isDropFrom(from)) {
         if (!isDropLegal(droppedKind(from), side, to)) return "a drop the rules forbid";
@@ -77,6 +77,30 @@ const char* unplayable(int side, uint16_t m, int k, int n) {
     return nullptr;
 }
 
+// The defender, in check, can still move a piece of the board without
+// leaving its king attacked (a capture, a king move or a moved
+// interposition). Drops are left out: after the last move of a solution only
+// futile interpositions may remain.
+bool defenderCanMoveAPiece() {
+    TreeEntry e{};
+    for (int from = 0; from < kSquares; from++) {
+        if (color[from] != 1) continue;
+        for (int to = 0; to < kSquares; to++) {
+            if (color[to] == 1 || board[to] == KING) continue;
+            const uint16_t m = uint16_t(from << 8 | to);
+            if (!reaches(1, m)) continue;
+            e.from = uint8_t(from);
+            e.to = uint8_t(to);
+            int16_t ck, cs;
+            doMove(1, e, ck, cs);
+            const bool legal = !isAttacked(PieceList[1][0], 0);
+            undoMove(1, e, ck, cs);
+            if (legal) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* checkSolutionLine(int side) {
@@ -91,6 +115,10 @@ const char* checkSolutionLine(int side) {
         why = unplayable(lineMover(side, k), uint16_t(PrVar[k]), k, n);
         if (why) std::snprintf(message, sizeof message, "%s at ply %d", why, k);
         else made = k;
+    }
+    if (!why && defenderCanMoveAPiece()) {
+        why = message;
+        std::snprintf(message, sizeof message, "the defender can still move a piece after ply %d", n);
     }
     for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(side, k), k - 1, k);
     return why ? message : nullptr;

@@ -32,9 +32,9 @@ void unmakeLineMove(int side, int entry, int k);
 
 void extractSolution(int side);
 // Replays the solution in PrVar from the root: nullptr when every move is
-// legal, every attacker's move checks and the line ends with one (and not
-// with a pawn drop, which would mate by a pawn drop); else what is wrong,
-// with the ply.
+// legal, every attacker's move checks, the line ends with one (not with a
+// pawn drop, which would mate by a pawn drop) and then the defender can move
+// no piece (only futile drops may remain); else what is wrong, with the ply.
 const char* checkSolutionLine(int side);
 // Walks, checks and repairs the proof line; returns 1 when something changed.
 int verifyProofLine(int side, int16_t& value, PnDn& pn);

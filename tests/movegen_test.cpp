@@ -327,13 +327,6 @@ TEST(MoveGeneration, RootSymmetryKeepsOneHalfOfTheBoard) {
 
 namespace {
 
-// A move in USI text on the unturned board ("2d4b+", "P*5c") for the side.
-Move usiMove(const char* text, int side) {
-    static const char kinds[] = "PLNSGBR";
-    if (text[1] == '*') return Move((dropBase(side) + 1 + int(std::strchr(kinds, text[0]) - kinds)) << 8 | usiSquare(text + 2));
-    return Move(usiSquare(text) << 8 | usiSquare(text + 2) | (text[4] == '+' ? kPromoteBit : 0));
-}
-
 // Sets up a position with black to move and plays the moves, black first.
 void setupLine(const char* sfen, const char* moves) {
     setupSfen(sfen);

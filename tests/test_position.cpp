@@ -1,5 +1,6 @@
 #include "tests/test_position.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "movegen/movegen.h"
@@ -55,4 +56,10 @@ void prepareGenerationNode() {
     tumiagari = 1;
     muda_piece = 0;
     InHenbetsu = 0;
+}
+
+Move usiMove(const char* text, int side) {
+    static const char kinds[] = "PLNSGBR";
+    if (text[1] == '*') return Move((dropBase(side) + 1 + int(std::strchr(kinds, text[0]) - kinds)) << 8 | usiSquare(text + 2));
+    return Move(usiSquare(text) << 8 | usiSquare(text + 2) | (text[4] == '+' ? kPromoteBit : 0));
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "position/board.h"
+
 struct TestPosition {
     std::string id;    // id of the row in the problem collection it was copied from
     std::string sfen;  // board, side to move, hands, move number
@@ -20,6 +22,8 @@ std::vector<TestPosition> loadPositions(const char* fileName);
 bool setupDataRow(const char* fileName, const std::string& id);
 // Square of a USI square text such as "5e" on the unturned board.
 int usiSquare(const char* text);
+// A move in USI text on the unturned board ("2d4b+", "P*5c") for the side.
+Move usiMove(const char* text, int side);
 // The node results and solver switches as the node searches set them before
 // generating, with a threshold that no estimate reaches.
 void prepareGenerationNode();
