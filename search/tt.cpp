@@ -302,8 +302,11 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                 g_beyondMove = e.move;
                 continue;
             }
+            // A proof whose best move is a drop the current hands do not allow
+            // is passed over, and lends an open answer no numbers either.
+            if (unplayableDrop(e.move, side)) continue;
             const bool worse = kind == PROOF && (v > minValue || (v == minValue && Hs >= handOf(handWord)));
-            if (!worse && !unplayableDrop(e.move, side)) {
+            if (!worse) {
                 kind = PROOF;
                 best = &e;
                 minValue = int16_t(v);
