@@ -16,8 +16,12 @@ using Move = uint16_t;      // from-byte * 256 + to-byte; bit 7 of to = promote
 using HandCode = uint64_t;  // the attacker's hand packed in 25 bits
 
 constexpr int kSquares = 81;
-constexpr int kTreeSize = 10000;  // entries of Tree
 constexpr int kPathSize = 2000;   // entries of GameList, TrPnt and the solution lists
+// Entries of Tree: 20 moves a node on average along a path of 1600 plies (the
+// longest compositions keep fewer than 3 a node on their paths). A node whose
+// moves do not fit is left unsolved. TrPnt's 16-bit entries index all of it.
+constexpr int kTreeSize = 32000;
+static_assert(kTreeSize <= INT16_MAX);
 
 // Piece kinds.
 enum : PieceKind {

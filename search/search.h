@@ -21,10 +21,7 @@
 int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand);
 int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand);
 
-// Deepest ply a node search expands: the path arrays hold kPathSize entries,
-// and a mate score of this many plies still fits its 16-bit fields.
-constexpr int kMaxSearchPly = 1600;
-static_assert(kMaxSearchPly < kPathSize - 10 && kPlyScore * (kMaxSearchPly + 2) < 32767);
+static_assert(kMaxSearchPly < kPathSize - 10, "the path arrays hold every node a search expands");
 
 // Most pieces the attacker can hold at a mate: every piece but the kings.
 constexpr int kMaxHandPieces = 38;

@@ -26,6 +26,10 @@ inline bool unplayableDrop(uint16_t move, int side) {
     return from >= 82 && Captured[side][droppedKind(from)] == 0;
 }
 
+// A proof whose mate, counted from the root, would be longer than the
+// searches can go: its score would not fit.
+inline bool beyondMateRange(int value) { return kPlyScore * GameCnt + value > mateScore(kMaxSearchPly, 0); }
+
 inline TtEntry* window(int side) { return ttable[side] + hashkey % ttblsize; }
 
 // A result made during refinement holds its budget: a disproof holds for
@@ -244,6 +248,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                 return 1;
             }
             if (e.pn == 0 && !g_cycle) {
+                if (beyondMateRange(e.value)) continue;
                 if (InHenbetsu && kPlyScore * GameCnt + e.value > MaxSearchDepth) {
                     g_beyondLimit = 1;
                     g_beyondMove = e.move;
@@ -297,6 +302,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                 continue;
             }
             const int v = e.value - handExcess(Hc, Hs);
+            if (beyondMateRange(v)) continue;
             if (InHenbetsu && kPlyScore * GameCnt + v > MaxSearchDepth) {
                 g_beyondLimit = 1;
                 g_beyondMove = e.move;

@@ -93,6 +93,13 @@ constexpr int16_t kNoDepthLimit = 32767;  // MaxSearchDepth when no mate-score l
 
 inline constexpr int mateScore(int plies, int pieces) { return kPlyScore * plies - kPieceScore * pieces; }
 
+// Deepest ply a node search expands, and the longest mate from the root that
+// a mate score stands for: its score still fits the 16-bit value fields (with
+// room for the two plies a futile-interposition simulation adds). A proof met
+// so deep that its mate would be longer from the root is passed over.
+constexpr int kMaxSearchPly = 1600;
+static_assert(mateScore(kMaxSearchPly + 2, 0) < 32767);
+
 // The mate-score budget left to the current position while a limit applies:
 // a mate from here counts only if its score, measured from here, is at most
 // this. Stored with the disproofs made under the limit.

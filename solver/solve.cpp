@@ -77,8 +77,9 @@ enum class Outcome { Mate, NoMate, Unknown };
 // The first search and, unless this is the alternative-solution solve, the
 // refinement: a search for a mate at least two plies shorter than the one
 // recorded, under that mate-score limit, until such a search disproves the
-// root. Only then is the recorded solution the shortest.
-Outcome solveRoot(int side) {
+// root. Only then is the recorded solution the shortest. An unknown outcome
+// that no stop caused gets its reason in why.
+Outcome solveRoot(int side, const char*& why) {
     PnDn pn = 1, dn = 1;
     int previous = kPathSize, repairs = 0;
     solutionValue = rootSearch(side, pn, dn);
@@ -86,7 +87,10 @@ Outcome solveRoot(int side) {
     for (;;) {
         if (flag.stop) return Outcome::Unknown;
         if (pn != 0) {
-            if (dn != 0) return Outcome::Unknown;  // the numbers ran out of range
+            if (dn != 0) {
+                why = "the search of the root ended unsolved (lines longer than the engine follows, or numbers out of range)";
+                return Outcome::Unknown;
+            }
             if (InHenbetsu == 0) return Outcome::NoMate;
             // No mate within the limit: the recorded solution is the shortest.
             solutionValue = replaySolution(side);
@@ -97,13 +101,21 @@ Outcome solveRoot(int side) {
         if (flag.stop) return Outcome::Unknown;
         if (pn != 0) {
             // A hole in the proof line: search the root again.
-            if (++repairs > kMaxProofRepairs) return Outcome::Unknown;
+            if (++repairs > kMaxProofRepairs) {
+                why = "the proof line keeps a hole that the search does not close";
+                return Outcome::Unknown;
+            }
             solutionValue = rootSearch(side, pn, dn);
             continue;
         }
         if (global_mode == 0) return Outcome::Mate;  // the alternative-solution solve does not refine
         if (SdepthBak == 0) SdepthBak = Sdepth;
-        if (n >= previous || n <= 0) return Outcome::Unknown;  // no progress: the walks disagree
+        if (n <= 0 || n >= previous) {
+            // The walks disagree with the search.
+            why = n <= 0 ? "no proof line can be read from the table"
+                         : "the proof line read from the table is no shorter than the one it refines";
+            return Outcome::Unknown;
+        }
         if (n <= 1) return Outcome::Mate;
         previous = n;
         InHenbetsu++;
@@ -162,21 +174,27 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     droppawnblack = 0;
     solved = 0;
 
-    Outcome outcome = solveRoot(side);
+    const char* why = nullptr;
+    Outcome outcome = solveRoot(side, why);
     InHenbetsu = 0;
     flag.depthLimit = 0;
     MaxSearchDepth = kNoDepthLimit;
     if (outcome == Outcome::Mate) {
         extractSolution(side);
         // No answer without its moves: a line that does not replay is a failure of the search.
-        if (const char* why = checkSolutionLine(side)) {
+        if (const char* fault = checkSolutionLine(side)) {
             lineStart();
-            lineAppendf("info string The mate found cannot be given: %s.", why);
+            lineAppendf("info string The mate found cannot be given: %s.", fault);
             lineEnd();
             outcome = Outcome::Unknown;
         }
     } else {
         reportProgress(4);
+        if (outcome == Outcome::Unknown && why && flag.stop != 1) {
+            lineStart();
+            lineAppendf("info string No answer: %s.", why);
+            lineEnd();
+        }
     }
     if (global_mode == 0) reportAlternative(side, solutionValue, outcome == Outcome::Mate ? 0 : 1);
     if (outcome == Outcome::Mate) {

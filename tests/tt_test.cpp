@@ -29,6 +29,10 @@ constexpr int16_t INF = kInfinite;     // a value beyond every mate score
 constexpr PnDn PINF = kPnInfinite;     // an infinite proof or disproof number
 constexpr int16_t kP = kPieceScore;                        // mate-score points per piece
 constexpr int16_t kLimitAt4 = int16_t(4 * kPlyScore + 6);   // a mate-score limit at GameCnt 4
+// A position deep down a long path, and the smallest stored value of a proof
+// there whose mate from the root would be longer than a score can stand for.
+constexpr int16_t kDeep = kMaxSearchPly - 10;
+constexpr int16_t kPastRange = int16_t(mateScore(kMaxSearchPly, 0) - kPlyScore * kDeep + 1);
 constexpr uint16_t kMove = 20 << 8 | 29;   // a board move
 constexpr uint16_t kOther = 30 << 8 | 39;  // another board move
 constexpr uint16_t drop(int side, int kind) { return uint16_t((dropBase(side) + kind) << 8 | 40); }
@@ -188,6 +192,20 @@ const Case kCases[] = {
      .ctx = {.hand = G1 | P2, .gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1, 0, PINF, 7 + 2 * kP, kMove}},
      .answer = {0, 0, 0, 0, G1 | P2, 0}},
+
+    // The longest mate a score can stand for.
+    {.name = "ProofTooLongFromTheRootPassedOver",
+     .ctx = {.gameCnt = kDeep},
+     .before = {{0, B, G1, 0, PINF, kPastRange, kOther}, {1, B, G1, 3, 5, 2, kMove}},
+     .answer = {1, 2, 3, 5, G1, kMove}},
+    {.name = "ProofAtTheEndOfTheRangeUsed",
+     .ctx = {.gameCnt = kDeep},
+     .before = {{0, B, G1, 0, PINF, kPastRange - 1, kOther}},
+     .answer = {1, kPastRange - 1, 0, PINF, G1, kOther}},
+    {.name = "SmallerHandProofTooLongFromTheRootPassedOver",
+     .ctx = {.hand = G1 | P1, .gameCnt = kDeep},
+     .before = {{0, B, G1, 0, PINF, kPastRange + kP, kMove}},
+     .answer = {0, 0, 0, 0, G1 | P1, 0}},
 
     // Choice among several usable entries.
     {.name = "SameHandProofTieGoesToLaterSlot",
