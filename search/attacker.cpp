@@ -93,7 +93,7 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 }
             }
             // A child known to be mated (pn below 0) is always taken.
-            if (best->pn >= th || (dnSum >= thDn && best->pn > 0)) break;
+            if (reached(best->pn, th) || (reached(dnSum, thDn) && best->pn > 0)) break;
             // Towards a disproof every check must fail anyway: each is searched to its end.
             if (best->order != -2 && !disproofFirst) t = siblingThreshold(second, th);
             tDn = thresholdShare(thDn, dnSum, best->dn);
@@ -154,6 +154,7 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         }
         if (pn < 1) pn = 1;
         if (dn == 0) pn = kPnInfinite;
+        clampUnsolved(th, thDn, pn, dn);
     }
 
     // Step 8. Store and return.

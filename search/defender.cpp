@@ -137,7 +137,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             if (i == last) break;
             if (!keep) F = selectDefence(i, last - 1);
             dnNode = refuted ? 0 : Tree[i].dn;
-            if (pnSum >= th || dnNode >= thDn || refuted) break;
+            if (reached(pnSum, th) || reached(dnNode, thDn) || refuted) break;
             if (!marked) {
                 // Mark the position as on the current path.
                 ttStore(1, capbit | MarkOnPath, GameCnt, GameCnt == 0 ? kPnInfinite : th, 0, entryMove(Tree[first]));
@@ -278,6 +278,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         bestMove = entryMove(*r);
         d = r->score;
         if (dn == 0) pn = kPnInfinite;
+        clampUnsolved(th, thDn, pn, dn);
         stored = capbit | (hand & MarkDropPawn);
         value = InHenbetsu != 0 && (dn != 0 || limited) ? budgetHere() : d;
         result = d + 1;

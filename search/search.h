@@ -44,6 +44,11 @@ inline int16_t disprovedByLimit(PnDn& pn, PnDn& dn, uint64_t& hand) {
     return 0;
 }
 
+// A number has reached its threshold. A threshold of kPnMax stands for no
+// threshold at all: only an infinite number reaches it, so a search given it
+// goes on until the node is solved however large its numbers grow.
+inline bool reached(PnDn n, PnDn th) { return th >= kPnMax ? n >= kPnInfinite : n >= th; }
+
 // The threshold a chosen child gets from the second-best sibling's number:
 // a quarter more than it, not just one more, so that the search does not
 // keep switching between two children that grow by one at a time (the
@@ -54,10 +59,21 @@ inline PnDn siblingThreshold(PnDn second, PnDn th) {
     return t < th ? t : th;
 }
 
+// The numbers an unsolved node keeps: no more than the thresholds it was
+// searched with. A node returns once a number reaches its threshold; a value
+// far beyond it comes from a child's stored number, and stored numbers feed
+// back through transpositions and repeated positions off the current path,
+// so without the clamp they grow without bound (the over-estimation of
+// proof numbers in graphs with cycles).
+inline void clampUnsolved(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn) {
+    if (pn < kPnInfinite && pn > th) pn = th;
+    if (dn != 0 && dn < kPnInfinite && dn > thDn) dn = thDn;
+}
+
 // Leaves a node unsolved without storing anything: a path too long for the
 // path arrays, or moves that would not fit into Tree.
 inline int16_t leaveUnsolved(PnDn th, PnDn& pn, PnDn& dn, uint64_t& hand) {
-    pn = th;
+    pn = th >= kPnMax ? kPnInfinite : th;  // out of reach, but not disproved (dn stays 1)
     dn = 1;
     hand = capbit;
     return 0;
@@ -74,7 +90,7 @@ inline bool tableEndsNode(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, int16_t& resul
         result = int16_t(score + 1);
         return true;
     }
-    if (pn >= th || dn >= thDn) {
+    if (reached(pn, th) || reached(dn, thDn)) {
         result = int16_t(score + 1);
         return true;
     }

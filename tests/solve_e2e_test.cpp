@@ -99,7 +99,7 @@ TEST(SolveEndToEnd, TheShortestMateIsGiven) {
         {"gm7-095", "l8/2skg1g2/+P2pp+S2p/2p4s1/3N2p1P/1Pl6/nK1PP4/4g4/2P2N+rNL w 2Pr2bgsl5p 100", 7},
         {"gm9-203", "1n5n1/l3Pg1k1/p2p3p1/2P1Bp1s1/P1pNp1p1s/5B3/1+r1G1PN1+l/1+l1K5/L6R1 w G2Pg2s5p 98", 9},
         {"gm9-355", "l+S2+Rn1nl/4+R1gk1/2n1pp1p1/p1p5p/9/1PPS2P1P/P2PP4/2G2G3/L+p1K3N+b b BG2SL3Pp 69", 9},
-        {"gm11-191", "+N5k1l/1r4g2/3+BSpnp1/pPP1p3p/1p1p1NB2/P4S1PP/1KSPPP3/4G4/L5R1L b 2GSNL2Pp 101", 11},
+        {"gm11-211", "ln+B6/5S1P1/p2p1ppk1/1p2p1s2/b1PN3pg/2lP2P2/PPN1PP+R2/2S6/L2GKG1NL b RS3Pg 89", 11},
     };
     EngineProcess e;
     startGame(e);
