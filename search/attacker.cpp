@@ -24,7 +24,8 @@ HandCode handBeforeCheck(HandCode after, const TreeEntry& e, int capturedKind) {
 // infinite threshold stays infinite.
 inline PnDn thresholdShare(PnDn th, PnDn used, PnDn own) {
     if (th >= kPnMax) return kPnMax;
-    return th - used + own;
+    const PnDn share = th - used + own;
+    return share > 1 ? share : 1;
 }
 
 }  // namespace
@@ -112,12 +113,14 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         if (childHand & MarkDropPawn) hand |= MarkDropPawn;
 
         // A promoting check refuted through the pawn-drop rule is tried unpromoted.
+        // Only once it is disproved: its entry then stands for the unpromoted
+        // check, and a promoting check not yet disproved must not be lost.
         const int fromKind = isDropFrom(best->from) ? 0 : board[best->from];
         reselect = true;
         if ((best->to & kPromoteBit) &&
             (fromKind == BISHOP || fromKind == ROOK ||
              (fromKind == PAWN && mayStayUnpromoted(0, best->to & 0x7F, PAWN))) &&
-            (childHand & MarkDropPawn) && sougyoku == 0 && best->pn >= th) {
+            (childHand & MarkDropPawn) && sougyoku == 0 && best->dn == 0) {
             best->to &= 0x7F;
             doMove(0, *best, ck, cs);
             if (isAttacked(PieceList[1][0], 0)) {

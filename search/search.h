@@ -66,8 +66,8 @@ inline PnDn siblingThreshold(PnDn second, PnDn th) {
 // so without the clamp they grow without bound (the over-estimation of
 // proof numbers in graphs with cycles).
 inline void clampUnsolved(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn) {
-    if (pn < kPnInfinite && pn > th) pn = th;
-    if (dn != 0 && dn < kPnInfinite && dn > thDn) dn = thDn;
+    if (pn < kPnInfinite && pn > th) pn = th > 1 ? th : 1;
+    if (dn != 0 && dn < kPnInfinite && dn > thDn) dn = thDn > 1 ? thDn : 1;
 }
 
 // Leaves a node unsolved without storing anything: a path too long for the

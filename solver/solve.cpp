@@ -21,10 +21,9 @@ constexpr int kMaxConsolidationPasses = 1000;
 // Searches of the root that may each leave a proof line with a hole that
 // the line walk cannot close, before the solve gives up.
 constexpr int kMaxProofRepairs = 8;
-// A refinement search first looks for the shorter mate for as many
-// expansions as the first search took, twice over (at least this many);
-// then it works towards a disproof, to the end.
-constexpr int64_t kMinProofSearchExpansions = 20000;
+// Expansions of the first turn of a root search; every pair of turns (one
+// towards a proof, one towards a disproof) doubles it.
+constexpr int64_t kFirstTurnExpansions = 20000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
 bool isSymmetric() {
@@ -39,15 +38,29 @@ bool isSymmetric() {
     return true;
 }
 
-// One search of the root to the end: proved, disproved, stopped, or (stop
-// field 2) out of its expansion budget.
+// One search of the root to the end: proved, disproved or stopped. It takes
+// turns: for a budget of expansions it works towards a proof (the attacker
+// nodes share their threshold out among the checks), then for the same budget
+// towards a disproof (each check searched to its end, as every check has to
+// fail), and so on with budgets that double; the table carries the work
+// from turn to turn.
 int16_t rootSearch(int side, PnDn& pn, PnDn& dn) {
     uint64_t hand;
-    muda_piece = 0;
-    const int16_t result = side == 0 ? searchAttacker(MaxSearchPN, MaxSearchPN, pn, dn, hand)
-                                     : searchDefender(MaxSearchPN, MaxSearchPN, pn, dn, hand);
-    reportProgress(2);
-    return result;
+    int16_t result = 0;
+    int64_t budget = kFirstTurnExpansions;
+    for (int turn = 0;; turn++) {
+        muda_piece = 0;
+        disproofFirst = uint8_t(turn & 1);
+        expansionLimit = NodeExp + budget;
+        result = side == 0 ? searchAttacker(MaxSearchPN, MaxSearchPN, pn, dn, hand)
+                           : searchDefender(MaxSearchPN, MaxSearchPN, pn, dn, hand);
+        expansionLimit = 0;
+        disproofFirst = 0;
+        reportProgress(2);
+        if (flag.stop != 2) return result;
+        flag.stop = 0;
+        if (turn & 1) budget *= 2;
+    }
 }
 
 // Walks the proof line until it stands, every position on it stored with its
@@ -83,7 +96,6 @@ Outcome solveRoot(int side, const char*& why) {
     PnDn pn = 1, dn = 1;
     int previous = kPathSize, repairs = 0;
     solutionValue = rootSearch(side, pn, dn);
-    const int64_t firstExpansions = NodeExp;
     for (;;) {
         if (flag.stop) return Outcome::Unknown;
         if (pn != 0) {
@@ -122,15 +134,7 @@ Outcome solveRoot(int side, const char*& why) {
         Sdepth++;
         MaxSearchDepth = int16_t(mateScore(n - 2, 0));
         flag.depthLimit = 1;
-        expansionLimit = NodeExp + std::max(2 * firstExpansions, kMinProofSearchExpansions);
         solutionValue = rootSearch(side, pn, dn);
-        expansionLimit = 0;
-        if (flag.stop == 2) {
-            flag.stop = 0;
-            disproofFirst = 1;
-            solutionValue = rootSearch(side, pn, dn);
-            disproofFirst = 0;
-        }
     }
 }
 
