@@ -194,7 +194,8 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         }
     } else {
         reportProgress(4);
-        if (outcome == Outcome::Unknown && why && flag.stop != 1) {
+        // The alternative-solution solve has its own report below.
+        if (outcome == Outcome::Unknown && why && flag.stop != 1 && global_mode != 0) {
             lineStart();
             lineAppendf("info string No answer: %s.", why);
             lineEnd();
