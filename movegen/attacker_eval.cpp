@@ -70,7 +70,10 @@ int tryAttackerMove(int f, int t) {
         genCursor->reply = PV;
         if (genPn != 0) {
             if (cphash & MarkDropPawn) droppawnmate = 1;
-            if (genPn >= global_pn) {
+            // A check searched no further here: its number reaches the threshold (a
+            // saturated number does not reach "no threshold", or the node would
+            // return at once, again and again).
+            if (reached(genPn, global_pn)) {
                 if (genPn < g_pnbak) g_pnbak = genPn;
                 g_dnbak = pnAdd(g_dnbak, genDn);
                 if (genDn == 0) {
@@ -111,7 +114,7 @@ int tryAttackerMove(int f, int t) {
         else if (genPn >= 1 && sweep[board[x]]) genPn++;
     }
     if (beyond) genPn += kBeyondLimitPn;
-    if (genPn >= global_pn) {
+    if (reached(genPn, global_pn)) {
         if (genPn < g_pnbak || g_bstmv == 0) {
             g_pnbak = genPn;
             g_bstmv = m;

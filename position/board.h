@@ -74,6 +74,10 @@ inline constexpr PnDn pnAdd(PnDn a, PnDn b) {
     if (a >= kPnInfinite || b >= kPnInfinite) return kPnInfinite;
     return a + b < kPnMax ? a + b : kPnMax;
 }
+// A number has reached its threshold. A threshold of kPnMax stands for no
+// threshold at all: only an infinite number reaches it, so a search given it
+// goes on until the node is solved however large its numbers grow.
+inline bool reached(PnDn n, PnDn th) { return th >= kPnMax ? n >= kPnInfinite : n >= th; }
 
 // Game record entry: the move played and what stood on its to-square.
 struct GameRecord {

@@ -44,11 +44,6 @@ inline int16_t disprovedByLimit(PnDn& pn, PnDn& dn, uint64_t& hand) {
     return 0;
 }
 
-// A number has reached its threshold. A threshold of kPnMax stands for no
-// threshold at all: only an infinite number reaches it, so a search given it
-// goes on until the node is solved however large its numbers grow.
-inline bool reached(PnDn n, PnDn th) { return th >= kPnMax ? n >= kPnInfinite : n >= th; }
-
 // The threshold a chosen child gets from the second-best sibling's number:
 // a quarter more than it, not just one more, so that the search does not
 // keep switching between two children that grow by one at a time (the

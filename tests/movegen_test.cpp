@@ -490,6 +490,9 @@ TEST(AttackerEvaluation, AChildInTheTableIsStoredWithItsNumbersOrFolded) {
         {"the first fold takes its move whatever the value", 33, 12, 6, 0, 10, inf, 0, 40, 0, 0, 0, 12, 6, 33, m, 0},
         {"a folded child still passes on its pawn-drop mark", 33, 12, 6, MarkDropPawn, 10, inf, 0, 0, 0, 0, 0, 12, 6,
          33, m, 1},
+        // Folding it would end the node at once, and the parent would call it again without end.
+        {"a saturated number does not reach no threshold", 33, kPnMax, 6, 0, kPnMax, inf, 0, 0, 0, 1, kPnMax, inf, 0, 0,
+         0, 0},
     };
     for (const Case& c : cases) {
         clearTable();
