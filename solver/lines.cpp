@@ -308,12 +308,22 @@ int recordSolution(int side) {
     return n;
 }
 
-int16_t replaySolution(int side) {
+namespace {
+
+// Makes the moves of PrSol as far as they are playable; returns how many.
+int playRecordedSolution(int side) {
     int n = 0;
     while (n < kMaxLineMoves && PrSol[n + 1] != 0 && isPlayable(lineMover(side, n + 1), uint16_t(PrSol[n + 1]))) {
         n++;
         makeLineMove(lineMover(side, n), n, n, uint16_t(PrSol[n]));
     }
+    return n;
+}
+
+}  // namespace
+
+int16_t replaySolution(int side) {
+    const int n = playRecordedSolution(side);
     const int h = handPieces(0);
     for (int k = n; k >= 1; k--) {
         const int mk = lineMover(side, k);
@@ -321,6 +331,13 @@ int16_t replaySolution(int side) {
         ttStore(mk, capbit, int16_t(mateScore(n - k + 1, h)), 0, 1, uint16_t(PrSol[k]));
     }
     return int16_t(mateScore(n, h));
+}
+
+void reportRecordedSolution(int side) {
+    const int n = playRecordedSolution(side);
+    g_score = int16_t(n);
+    reportProgress(3);
+    for (int k = n; k >= 1; k--) unmakeLineMove(lineMover(side, k), k, k);
 }
 
 void buildNoMateLine(int side) {

@@ -41,4 +41,6 @@ int verifyProofLine(int side, int16_t& value, PnDn& pn);
 // Copies the table's solution line into PrSol; returns its number of moves.
 int recordSolution(int side);
 int16_t replaySolution(int side);
+// Shows the line in PrSol as a principal-variation line.
+void reportRecordedSolution(int side);
 void buildNoMateLine(int side);

@@ -200,6 +200,14 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
             lineAppendf("info string No answer: %s.", why);
             lineEnd();
         }
+        // Out of time (or stopped) while settling the length: the best mate
+        // found is shown, though it is no answer.
+        if (outcome == Outcome::Unknown && flag.stop == 1 && global_mode != 0 && SdepthBak != 0) {
+            reportRecordedSolution(side);
+            lineStart();
+            lineAppendf("info string A mate in %d was found, but no shorter mate was ruled out in time.", int(g_score));
+            lineEnd();
+        }
     }
     if (global_mode == 0) reportAlternative(side, solutionValue, outcome == Outcome::Mate ? 0 : 1);
     if (outcome == Outcome::Mate) {
