@@ -157,9 +157,10 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         boardKey = false;
         if (result && !refining) value = pathDependence;
     }
-    if (proof && InHenbetsu) {
+    if (InHenbetsu && (proof || (result && !refining))) {
         // The refinement entry of the node's own path mark cannot be
-        // overwritten by the proof: it is turned into a neutral one.
+        // overwritten by a proof or by a disproof that holds for every limit:
+        // it is turned into a neutral one, or the mark would outlive the node.
         if (TtEntry* e = findOnPath(w, key, a)) {
             e->handWord &= ~uint32_t(MarkOnPath);
             if (e->pn != 0) e->pn = e->dn = 1;

@@ -416,6 +416,14 @@ const Case kCases[] = {
      .op = STORE_RESULT,
      .store = {G1, 7, 0, PINF, kMove},
      .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, B, G1, 0, PINF, 7, kMove}}},
+    // Before this, the mark stayed behind and later searches of the same
+    // refinement met a repetition that was not there.
+    {.name = "RefinementDisproofForEveryLimitClearsOnPathMark",
+     .ctx = {.inHenbetsu = 1},
+     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 3, PINF, 0, kMove},
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, B, G1, PINF, 0, 3, kMove}}},
     {.name = "RefinementOnPathEntrySkipsPlainEntry",
      .ctx = {.inHenbetsu = 1},
      .before = {{0, B, G1, 3, 3, 1, kOther}},
@@ -587,6 +595,7 @@ TEST_P(TtCaseTest, Window) {
 
     const StoreArgs& a = c.store;
     pathDependence = c.ctx.pathDependence;
+    limitDependent = 0;
     const int written = c.op == STORE ? ttStore(c.side, a.a, a.value, a.pn, a.dn, a.move)
                                       : ttStoreResult(c.side, a.a, a.value, a.pn, a.dn, a.move);
     EXPECT_EQ(written, c.written);
