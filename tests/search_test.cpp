@@ -4,7 +4,6 @@
 // a defender node's evasions.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,31 +137,13 @@ protected:
     uint64_t (*savedClock)();
 };
 
-struct MateRow {
-    std::string id, sfen;
-    int plies;
-};
-
-std::vector<MateRow> loadMates() {
-    std::vector<MateRow> rows;
-    std::ifstream in(std::string(KARVELO_TEST_DATA) + "/search_mates.tsv");
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
-        if (b == std::string::npos) continue;
-        rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), std::stoi(line.substr(b + 1))});
-    }
-    return rows;
-}
-
 // Mates of 3, 5 and 11 plies from the problem collection, chosen among those
 // whose first proof already has the collection's length (in others a futile
 // interposition that the collection counts makes the line shorter here).
 TEST_F(SearchTest, CollectionMatesHaveTheirLength) {
-    const std::vector<MateRow> rows = loadMates();
+    const std::vector<TestPosition> rows = loadPositions("search_mates.tsv");
     ASSERT_GE(rows.size(), 10u);
-    for (const MateRow& row : rows) {
+    for (const TestPosition& row : rows) {
         SCOPED_TRACE(row.id);
         clearTable();
         solve(row.sfen, row.plies);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "tests/test_position.h"
+#include "usi/bench.h"
 
 namespace {
 
@@ -74,8 +76,13 @@ TEST(SolveEndToEnd, ResultLines) {
          "2b2d+ 1d2d 4b3a 1c2c 3a2b"},
         // The silver can only be moved between the rook and the king: that defence counts.
         {"moved interposition", "7pk/7p1/7s1/7N1/9/9/9/9/9 b R 1", "checkmate R*1c 2c1b 1c1b+"},
-        {"nm-003", "4k4/9/4P4/9/9/9/9/9/9 b 2r2b4g4s4n4l17p 1", "checkmate nomate"},
-        {"nm-009 both kings", "8k/9/9/6g+RG/9/9/9/9/K8 b - 1", "checkmate nomate"},
+        // Positions without a mate, each for its own reason.
+        {"no check at all", "4k4/9/9/9/9/9/9/9/8L b - 1", "checkmate nomate"},
+        {"only a pawn drop would mate", "7nk/9/8G/9/9/9/9/9/9 b P2r2b3g4s3n4l17p 1", "checkmate nomate"},
+        {"nm-009 checks that only repeat, both kings", "8k/9/9/6g+RG/9/9/9/9/K8 b - 1", "checkmate nomate"},
+        {"the king escapes into open space", "9/9/9/9/4k4/9/9/9/9 b G2r2b3g4s4n4l18p 1", "checkmate nomate"},
+        {"nm-003 a large hand", "4k4/9/4P4/9/9/9/9/9/9 b 2r2b4g4s4n4l17p 1", "checkmate nomate"},
+        {"nm-005 a large hand", "8k/9/9/9/9/9/9/9/9 b 2G2r2b2g4s4n4l18p 1", "checkmate nomate"},
         {"time limit", kHardProblem, "checkmate timeout"},
     };
     EngineProcess e;
@@ -110,6 +117,22 @@ TEST(SolveEndToEnd, TheShortestMateIsGiven) {
         for (size_t i = 0; i < line.size(); i++) moves += line[i] == ' ';
         EXPECT_EQ(moves, c.plies) << c.id << ": " << line;
     }
+}
+
+// No position with a mate is answered "no mate": the game positions of the
+// test data and the composed problems of the bench list, each with a limit
+// short enough that a slow one may time out, which is no fault here.
+TEST(SolveEndToEnd, NoMateIsNeverTheAnswerToAMate) {
+    std::vector<TestPosition> mates;
+    for (const char* file : {"android_mates.tsv", "search_mates.tsv"})
+        for (const TestPosition& row : loadPositions(file))
+            if (row.plies > 0) mates.push_back(row);
+    for (int i = 0; i < benchProblemCount; i++)
+        if (benchProblems[i].plies > 0) mates.push_back({benchProblems[i].id, benchProblems[i].sfen, benchProblems[i].plies});
+    ASSERT_GE(mates.size(), 60u);
+    EngineProcess e;
+    startGame(e);
+    for (const TestPosition& m : mates) EXPECT_NE(last(solve(e, m.sfen, "go mate 2000")), "checkmate nomate") << m.id;
 }
 
 TEST(SolveEndToEnd, TimeoutShowsTheMateFoundSoFar) {

@@ -1,5 +1,7 @@
 #include "tests/test_position.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -26,7 +28,10 @@ std::vector<TestPosition> loadPositions(const char* fileName) {
         const size_t tab1 = line.find('\t');
         if (tab1 == std::string::npos) continue;
         const size_t tab2 = line.find('\t', tab1 + 1);
-        rows.push_back({line.substr(0, tab1), line.substr(tab1 + 1, tab2 == std::string::npos ? tab2 : tab2 - tab1 - 1)});
+        TestPosition row{line.substr(0, tab1), line.substr(tab1 + 1, tab2 == std::string::npos ? tab2 : tab2 - tab1 - 1)};
+        if (tab2 != std::string::npos && std::isdigit(static_cast<unsigned char>(line[tab2 + 1])))
+            row.plies = std::atoi(line.c_str() + tab2 + 1);
+        rows.push_back(row);
     }
     return rows;
 }

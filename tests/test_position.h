@@ -10,12 +10,13 @@
 struct TestPosition {
     std::string id;    // id of the row in the problem collection it was copied from
     std::string sfen;  // board, side to move, hands, move number
+    int plies = -1;    // the length column (0 = no mate), -1 where the file has none
 };
 
 // Sets up the SFEN the way a solve does: positionCommand (turned when white is
 // to move), then setupPosition, at the root (GameCnt 0, GamePly 1).
 void setupSfen(const std::string& sfen);
-// Rows (id, sfen, ...) of a tab-separated file in the test data folder, header skipped.
+// Rows (id, sfen, length, ...) of a tab-separated file in the test data folder, header skipped.
 std::vector<TestPosition> loadPositions(const char* fileName);
 // Sets up the row with the id of a file in the test data folder at the root
 // (TrPnt[1] = 0 as well); false if the file has no such row.
