@@ -33,24 +33,25 @@ struct PositionKeys {
     }
 };
 
-// Fills the start of the window at home: others entries of another position,
-// then for a hit a proof of the looked-up one, then an empty slot.
-int fillWindow(uint64_t home, int others, bool hit) {
-    TtEntry* w = ttable[0] + home;
+// Fills the start of the window of the index key in hashkey: others entries
+// of another position, then for a hit a proof of the looked-up one, then an
+// empty slot.
+int fillWindow(int others, bool hit) {
+    TtEntry* w = ttable[0] + homeSlot(hashkey);
+    const uint64_t generation = uint64_t(ttGeneration) << kGenerationShift;
     int n = 0;
-    while (n < others) w[n++] = {kOtherBoard, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5};
-    if (hit) w[n++] = {kBoard, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite};
+    while (n < others) w[n++] = {slotKey(kOtherBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5};
+    if (hit) w[n++] = {slotKey(kBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite};
     w[n] = TtEntry{};
     return n + 1;
 }
 
-void clearWindow(uint64_t home, int used) { std::memset(ttable[0] + home, 0, sizeof(TtEntry) * size_t(used)); }
+void clearWindow(int used) { std::memset(ttable[0] + homeSlot(hashkey), 0, sizeof(TtEntry) * size_t(used)); }
 
 void lookupHot(benchmark::State& state, bool hit) {
     PositionKeys keys;
     hashkey = 12345;
-    const uint64_t home = hashkey % ttblsize;
-    const int used = fillWindow(home, int(state.range(0)), hit);
+    const int used = fillWindow(int(state.range(0)), hit);
     uint64_t hand;
     int16_t value;
     PnDn pn, dn;
@@ -60,25 +61,28 @@ void lookupHot(benchmark::State& state, bool hit) {
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(value);
     }
-    clearWindow(home, used);
+    clearWindow(used);
 }
 
 void lookupSpread(benchmark::State& state, bool hit) {
     PositionKeys keys;
-    const uint64_t stride = ttblsize / kSpread;
-    if (stride < 10) {  // the windows would overlap
+    if (ttblsize / kSpread < 10) {  // the windows would overlap
         state.SkipWithError("table too small");
         return;
     }
+    // Index keys whose home slots lie evenly over the table.
     std::vector<uint64_t> order(kSpread);
     uint32_t x = 1;
-    for (int i = 0; i < kSpread; i++) order[i] = uint64_t(i) * stride;
+    for (int i = 0; i < kSpread; i++) order[i] = (uint64_t(i) << 32) / kSpread;
     for (int i = kSpread - 1; i > 0; i--) {  // fixed-seed shuffle
         x = x * 1664525u + 1013904223u;
         std::swap(order[i], order[x % uint32_t(i + 1)]);
     }
     int used = 0;
-    for (uint64_t home : order) used = fillWindow(home, int(state.range(0)), hit);
+    for (uint64_t key : order) {
+        hashkey = key;
+        used = fillWindow(int(state.range(0)), hit);
+    }
     uint64_t hand;
     int16_t value;
     PnDn pn, dn;
@@ -90,7 +94,10 @@ void lookupSpread(benchmark::State& state, bool hit) {
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(value);
     }
-    for (uint64_t home : order) clearWindow(home, used);
+    for (uint64_t key : order) {
+        hashkey = key;
+        clearWindow(used);
+    }
 }
 
 void BM_ttLookupHit(benchmark::State& state) { lookupHot(state, true); }

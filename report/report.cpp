@@ -37,20 +37,16 @@ uint64_t searchStart;    // mode 0: start of the search, origin of "time" and np
 uint64_t limitBase;      // mode 1: origin of the time limit
 uint64_t lastFullLine;   // last full info line (or clock start)
 uint64_t lastShortLine;  // last short info line (or search start)
-int32_t hashfullMax;     // largest hashfull shown since the program started; never reset
 
 void printFullLine(int16_t mode, uint64_t now, uint64_t elapsed) {
     lastFullLine = now;
     const uint64_t nps = elapsed == 0 ? 0 : uint64_t(double(NodeCnt) * 1000.0 / double(elapsed));
-    const double fill = ttblsize == 0 ? 0.0 : double(NodeExp - ReExp) / double(ttblsize) * 1000.0;
-    const int32_t hashfull = fill < 990.0 ? int32_t(fill) : 990;
-    if (hashfull > hashfullMax) hashfullMax = hashfull;
 
     lineStart();
     lineAppend("info currmove ");
     printRecordedMove(1);
     lineAppendf("depth %d seldepth %d ", SdepthBak != 0 ? SdepthBak : int32_t(Sdepth), int(GameCnt));
-    lineAppendf("nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64 " ", NodeCnt, nps, hashfullMax,
+    lineAppendf("nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64 " ", NodeCnt, nps, ttHashfull(),
                 elapsed);
     if (mode == 3) {
         pv_count++;

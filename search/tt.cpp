@@ -11,6 +11,7 @@ uint16_t g_beyondMove;
 uint16_t PV;
 int16_t pathDependence = kNoDependence;
 uint8_t limitDependent;
+uint8_t ttGeneration;
 
 namespace {
 
@@ -30,7 +31,9 @@ inline bool unplayableDrop(uint16_t move, int side) {
 // searches can go: its score would not fit.
 inline bool beyondMateRange(int value) { return kPlyScore * GameCnt + value > mateScore(kMaxSearchPly, 0); }
 
-inline TtEntry* window(int side) { return ttable[side] + hashkey % ttblsize; }
+inline TtEntry* window(int side) { return ttable[side] + homeSlot(hashkey); }
+inline uint64_t generationBits() { return uint64_t(ttGeneration) << kGenerationShift; }
+inline uint64_t keyOf(const TtEntry& e) { return e.key & kSlotKeyMask; }
 
 // A result made during refinement holds its budget: a disproof holds for
 // every budget up to that one, proof and disproof numbers only for the same
@@ -47,7 +50,7 @@ inline bool refinementSlotUnusable(const TtEntry& e) {
 int16_t slotDependence(const TtEntry& e) {
     if (e.handWord & MarkOnPath) return e.pn == 0 ? 0 : e.value;
     if (e.handWord & MarkForcedDisproof) return -1;
-    if (e.key != hashbd2 || e.key == hashbd) return kNoDependence;
+    if (keyOf(e) != slotKey(hashbd2) || keyOf(e) == slotKey(hashbd)) return kNoDependence;
     return (e.handWord & MarkRefinement) ? int16_t(GameCnt - 1) : e.value;
 }
 
@@ -63,14 +66,14 @@ inline void onPathMet(const TtEntry& e, int16_t& dependence) {
 // First slot of the window with the key, MarkOnPath and the hand of a.
 TtEntry* findOnPath(TtEntry* w, uint64_t key, uint64_t a) {
     for (int i = 0; i <= rehash && isUsed(w[i]); i++)
-        if (w[i].key == key && (w[i].handWord & MarkOnPath) && handOf(w[i].handWord) == handOf(a)) return &w[i];
+        if (keyOf(w[i]) == key && (w[i].handWord & MarkOnPath) && handOf(w[i].handWord) == handOf(a)) return &w[i];
     return nullptr;
 }
 
 // Turns the node's own on-path slot into a neutral one when its result is
 // written elsewhere. A proof that merely carried the mark keeps its numbers.
 void neutraliseOnPath(TtEntry* w, uint64_t a, PnDn pn) {
-    if (TtEntry* e = findOnPath(w, hashbd, a)) {
+    if (TtEntry* e = findOnPath(w, slotKey(hashbd), a)) {
         e->handWord &= ~uint32_t(MarkOnPath);
         if (e->pn == 0) return;
         e->dn = 1;
@@ -88,7 +91,7 @@ Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, bool refining, TtE
             slot = &e;
             return Probe::Empty;
         }
-        if (e.key != key || handOf(e.handWord) != handOf(a)) continue;
+        if (keyOf(e) != key || handOf(e.handWord) != handOf(a)) continue;
         const bool refinementEntry = e.handWord & MarkRefinement;
         if (proof ? !refinementEntry : refinementEntry == refining) {
             slot = &e;
@@ -98,17 +101,41 @@ Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, bool refining, TtE
     return Probe::Full;
 }
 
+// What a slot is worth keeping when a full window must give one up; the
+// cheapest goes.
+//   - Slots of earlier problems first, the oldest first: the current problem
+//     needs them only where it meets their positions again, and a look-up
+//     renews those.
+//   - Then open entries and disproofs by proof number, capped at 999 (a
+//     disproof counts as the cap): small numbers are cheap to find again.
+//   - Then proofs, shorter mates first (value + 1000): the solution tree is
+//     made of them, and the line walks read it back from the table. A result
+//     that rests on the pawn-drop rule counts 500 more.
+//   - Last the entries of the current path (repetitions are found through
+//     them), of the recorded solution line and the forced disproofs of the
+//     alternative-solution search.
+// Measured on 30 composed problems (13 to 85 plies) solved one after another
+// in one process with a 2 MB table, 30 s each: without generations 17
+// solved in 99 s, most of the rest given up; with them 28 in 65 s (27 in
+// 75 s with open entries ranked by pn + dn below every disproof).
+uint64_t keepCost(const TtEntry& e) {
+    constexpr uint64_t kCurrent = uint64_t(1) << 32;  // above every slot of an earlier problem
+    constexpr uint64_t kPath = uint64_t(1) << 33;     // above every other slot of this problem
+    const uint64_t age = (ttGeneration - slotGeneration(e)) & kGenerationMask;
+    if (age != 0) return kGenerationMask - age;
+    if (e.handWord & (MarkOnPath | MarkSolutionPath | MarkForcedDisproof)) return kPath;
+    const int64_t cost = (e.pn != 0 ? (e.pn < 1000 ? e.pn : 999) : e.value + 1000) +
+                         ((e.handWord & MarkDropPawn) ? 500 : 0);
+    return kCurrent + uint64_t(cost + kInfinite);
+}
+
 // The cheapest slot of a full window, the first one on ties.
 TtEntry* replacementSlot(TtEntry* w) {
     TtEntry* best = w;
-    long bestCost = 0;
-    for (int i = 0; i <= rehash; i++) {
-        const TtEntry& e = w[i];
-        long cost = e.pn != 0 ? (e.pn < 1000 ? e.pn : 999) : e.value + 1000;
-        if (e.handWord & MarkOnPath) cost += 3000;
-        if (e.handWord & MarkDropPawn) cost += 500;
-        if (e.handWord & MarkForcedDisproof) cost += 2000;
-        if (i == 0 || cost < bestCost) {
+    uint64_t bestCost = keepCost(w[0]);
+    for (int i = 1; i <= rehash; i++) {
+        const uint64_t cost = keepCost(w[i]);
+        if (cost < bestCost) {
             best = &w[i];
             bestCost = cost;
         }
@@ -121,10 +148,10 @@ int writeSlot(TtEntry& e, bool matched, bool refining, uint64_t key, uint64_t a,
     const bool proof = pn == 0;
     if (muda_piece != 0 && !proof && !(a & MarkOnPath)) pn = dn = 1;  // inside a simulation only proofs are kept
     uint64_t w = a | MarkUsed;
-    if (!proof && (e.handWord & MarkDropPawn)) w |= MarkDropPawn;
+    if (matched && !proof && (e.handWord & MarkDropPawn)) w |= MarkDropPawn;
     if (matched && (e.handWord & MarkFutile)) w |= MarkFutile;
     if (refining) w |= MarkRefinement;
-    e.key = key;
+    e.key = key | generationBits();
     e.handWord = uint32_t(w);
     e.move = move;
     e.pn = pn;
@@ -143,17 +170,17 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         if (from >= 82 && from <= 88 && (a & capture[droppedKind(from)]) == 0) return 0;
     }
     TtEntry* w = window(side);
-    uint64_t key = hashbd;
+    uint64_t key = slotKey(hashbd);
     bool boardKey = true;
     if (master == 1) {
-        key = hashbd2;
+        key = slotKey(hashbd2);
         boardKey = false;
     } else if (!proof && !(a & MarkOnPath) &&
                (result ? dn == 0 && pathDependence < GameCnt : (dn == 0 || InHenbetsu != 0))) {
         // Results that hold only on this path are kept under the path key;
         // the position's own on-path entry is turned into a neutral one.
         neutraliseOnPath(w, a, result || InHenbetsu ? 1 : global_pn);
-        key = hashbd2;
+        key = slotKey(hashbd2);
         boardKey = false;
         if (result && !refining) value = pathDependence;
     }
@@ -174,7 +201,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
             // Keep the solution line's proof under the board key; write under the path key.
             if ((a | slot->handWord) & MarkOnPath)
                 slot->handWord = uint32_t((slot->handWord & ~MarkOnPath) | (a & MarkOnPath));
-            key = hashbd2;
+            key = slotKey(hashbd2);
             a |= MarkSolutionPath;
             p = probe(w, key, a, proof, refining, slot);
         } else if (!proof && !(a & MarkSolutionPath) && slot->pn == 0 && flag.lineWalk != 1) {
@@ -224,10 +251,12 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     int16_t dependence = kNoDependence;  // of the disproof slots met
     bool limited = false;                // a disproof slot met holds for a limit only
     const uint64_t Hc = handOf(capbit);
+    const uint64_t boardKey = slotKey(hashbd), pathKey = slotKey(hashbd2), generation = generationBits();
 
     for (int i = 0; i <= rehash && isUsed(w[i]); i++) {
-        const TtEntry& e = w[i];
-        if (e.key != hashbd && e.key != hashbd2) continue;
+        TtEntry& e = w[i];
+        if (keyOf(e) != boardKey && keyOf(e) != pathKey) continue;
+        if ((e.key & ~kSlotKeyMask) != generation) e.key = keyOf(e) | generation;  // read in this problem: its own
         if ((e.handWord & MarkRefinement) && e.pn != 0 && (InHenbetsu == 0 || refinementSlotUnusable(e))) continue;
         const uint64_t Hs = handOf(e.handWord);
         if (Hs == Hc) {
@@ -241,7 +270,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                 pathDependence = -1;
                 return 1;
             }
-            if ((e.handWord & MarkSolutionPath) && e.key == hashbd2) {
+            if ((e.handWord & MarkSolutionPath) && keyOf(e) == pathKey) {
                 PV = e.move;
                 pn = e.pn;
                 value = e.value;
@@ -345,4 +374,20 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
         break;
     }
     return 1;
+}
+
+void ttNewGeneration() { ttGeneration = uint8_t((ttGeneration + 1) & kGenerationMask); }
+
+int ttHashfull() {
+    if (!ttable[0] || !ttable[1]) return 0;
+    // The first rehash slots take only the keys homed there, fewer than the
+    // rest: the sample starts after them.
+    const uint64_t first = uint64_t(rehash);
+    const uint64_t n = ttblsize < 1000 ? ttblsize : 1000;
+    const uint64_t generation = uint64_t(ttGeneration);
+    uint64_t used = 0;
+    for (const TtEntry* t : ttable)
+        for (uint64_t i = first; i < first + n; i++)
+            used += (t[i].handWord & MarkUsed) && slotGeneration(t[i]) == generation;
+    return int(used * 1000 / (2 * n));
 }

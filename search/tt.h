@@ -4,21 +4,43 @@
 // ----------------------
 // Two arrays of TtEntry: ttable[0] for positions with the attacker to move
 // (OR nodes), ttable[1] for the defender to move (AND nodes). A position's home
-// slot is hashkey % ttblsize; every probe examines the window home ..
-// home + rehash (101 slots) and stops at the first empty slot. ttblsize is the
-// array length minus rehash, so a window never runs off the array end.
+// slot is (hashkey x ttblsize) >> 32, the index key scaled to the table by a
+// multiply and a shift instead of a 64-bit division; every probe examines the
+// window home .. home + rehash (101 slots) and stops at the first empty slot.
+// ttblsize is the array length minus rehash, so a window never runs off the
+// array end.
 //
-// A slot is identified by its key (hashbd, or the path key hashbd2 for path
-// entries) and qualified by the attacker's hand (the HandCode in bits 0..24 of
-// handWord). Bits 25..31 hold the marks below; bits 32..63 stay 0.
+// A slot is identified by its key and qualified by the attacker's hand (the
+// HandCode in bits 0..24 of handWord). Bits 25..31 hold the marks below.
 //
-//   key       8 bytes   board key or path key
+//   key       8 bytes   bits 0..31 the board key hashbd (or the path key
+//                       hashbd2 for path entries), bits 32..56 the low 25 bits
+//                       of the index key hashkey (path keys, 33 bits wide, are
+//                       XORed in whole), bits 57..63 the generation
 //   handWord  4 bytes   HandCode | marks (bits 32..63 of a hand word are always 0)
 //   move      2 bytes   best move of the side to move, 0 for none
 //   value     2 bytes   proof: mate score minus GameCnt; see below for the others
 //   pn, dn    4+4 bytes proof and disproof numbers, kPnInfinite = infinite
 //
 // A slot without MarkUsed is empty; once written a slot is only overwritten.
+//
+// Verification: the board key alone is 32 bits, and a search whose table is
+// full compares some 150 million slots a second (every window in use), so
+// it would take another position for this one about every half minute. A
+// match therefore needs the index key as well. Its top 7 bits need no room
+// in the slot: keys that differ only there have home slots at least
+// ttblsize / 128 - 1 apart, more than a window's length in every table of
+// 1 MB or more, so they never meet in one window. Two positions of a window
+// then pass for each other with a chance of about ttblsize / (101 x 2^64)
+// per comparison: one false match in some 100 days at 64 MB, in some 40
+// hours at 4000 MB. At the root the path key is the board key, so both give
+// the same slot key.
+//
+// Generation: the solve entry advances ttGeneration (7 bits, wrapping) for
+// every new problem, not for the alternative-solution solves of the same
+// problem; a store writes it into the slot, and a look-up renews it in every
+// slot of the position it reads, so the slots of earlier problems that this
+// one still uses count as its own.
 //
 // What value holds besides a proof's score: an on-path entry holds the
 // GameCnt of its node, so that a repetition knows which position of the path
@@ -48,15 +70,14 @@
 // Proofs are protected: a store that is not a proof does not overwrite a proof
 // of the same position and hand, unless a line walk asks for it (the
 // line-walk switch) or it carries MarkSolutionPath. Replacement, when the
-// whole window is in use, takes the cheapest slot: open entries by pn, proofs
-// at value + 1000, and on-path, pawn-drop and forced-disproof entries dearer
-// still.
+// whole window is in use, takes the cheapest slot (see keepCost in tt.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/keys.h"
 #include "solver/state.h"
 
 struct TtEntry {
@@ -106,8 +127,21 @@ static_assert(mateScore(kMaxSearchPly + 2, 0) < 32767);
 inline int16_t budgetHere() { return int16_t(MaxSearchDepth - kPlyScore * GameCnt); }
 
 extern TtEntry* ttable[2];  // [side to move]; null while not allocated
-extern uint64_t ttblsize;   // requested slot count before allocation, the home-slot modulus after
+extern uint64_t ttblsize;   // requested slot count before allocation, the home-slot range after
 extern int16_t rehash;      // extent of the probe window (100)
+extern uint8_t ttGeneration;  // generation of the current problem, 0..kGenerationMask
+
+constexpr int kIndexBits = 25;                                         // low bits of hashkey kept in a slot key
+constexpr int kGenerationShift = 32 + kIndexBits;                      // slot key bits of the generation
+constexpr uint64_t kGenerationMask = 0x7F;                             // generations wrap after 128 problems
+constexpr uint64_t kSlotKeyMask = (uint64_t(1) << kGenerationShift) - 1;  // slot key bits that identify
+
+// Home slot of an index key: the key scaled to 0 .. ttblsize - 1.
+inline uint64_t homeSlot(uint64_t key) { return (key & 0xFFFFFFFF) * ttblsize >> 32; }
+// The slot key of the current position under a board or path key.
+inline uint64_t slotKey(uint64_t key) { return (key ^ hashkey << 32) & kSlotKeyMask; }
+// Generation a slot was last written or read in.
+inline uint64_t slotGeneration(const TtEntry& e) { return e.key >> kGenerationShift; }
 
 extern uint8_t g_cycle;     // last look-up met an on-path entry of this board with the same or a larger hand
 extern uint8_t g_beyondLimit;  // last look-up passed over a proof whose mate exceeds the refinement limit
@@ -147,6 +181,12 @@ extern void* (*tableAllocator)(size_t count, size_t size);
 bool allocTables();
 // Frees both arrays and sets ttblsize back to the given request.
 void releaseTables(uint64_t request);
+// Starts the generation of a new problem: the slots of earlier ones become
+// the first to be replaced.
+void ttNewGeneration();
+// Per mille of the slots in use by the current generation, from a sample of
+// up to 1000 slots of each array (0 without a table).
+int ttHashfull();
 
 // Looks up the current position for the side to move: 1 if the window held a
 // usable entry. handWord receives the hand the answer holds for (with marks).

@@ -164,6 +164,8 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         global_mode = global_domi = 1;
         flag.afterMode6 = 0;
     }
+    // The alternative-solution passes go on with the problem of the solve before them.
+    if (mode != 6 && global_mode != 0) ttNewGeneration();
     global_is_new = uint8_t(mode);
     master = 0;
     if (mode == 6) {

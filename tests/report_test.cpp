@@ -29,11 +29,12 @@ protected:
         savedGameCnt = GameCnt;
 
         ttblsize = 1000;
+        savedGeneration = ttGeneration;
+        clearSample();
         flag.stop = 0;
         isStopReceivedVandrel = 0;
         my_tsumeLimitTime = 0;
         InHenbetsu = 0;
-        NodeExp = ReExp = 0;
         Sdepth = 7;
         SdepthBak = 0;
         g_score = 0;
@@ -46,6 +47,8 @@ protected:
         startClock(0);
     }
     void TearDown() override {
+        clearSample();
+        ttGeneration = savedGeneration;
         searchClockMs = savedClock;
         ttblsize = savedTtblsize;
         std::memcpy(GameList, savedGameList, sizeof GameList);
@@ -54,7 +57,6 @@ protected:
         isStopReceivedVandrel = 0;
         my_tsumeLimitTime = 0;
         InHenbetsu = 0;
-        NodeExp = ReExp = 0;
     }
 
     // Modes 0 and 1 at time t, as a go command starts its search.
@@ -68,6 +70,15 @@ protected:
         fakeNow = t;
         return captureStdout([mode] { reportProgress(mode); });
     }
+    // Slots 0 .. 1199 of both arrays, beyond the hashfull sample on both sides.
+    static void clearSample() {
+        for (TtEntry* t : ttable) std::memset(t, 0, 1200 * sizeof(TtEntry));
+    }
+    // Puts used slots of the generation into slots first .. first + n - 1 of an array.
+    static void useSlots(int side, int first, int n, uint8_t generation) {
+        for (int i = first; i < first + n; i++)
+            ttable[side][i] = {uint64_t(generation) << kGenerationShift | 0x1234, uint32_t(MarkUsed), 0, 0, 1, 1};
+    }
     // The number after "name " in a line, or -1.
     static long long field(const std::string& line, const std::string& name) {
         size_t p = line.find(" " + name + " ");
@@ -76,6 +87,7 @@ protected:
 
     uint64_t (*savedClock)();
     uint64_t savedTtblsize;
+    uint8_t savedGeneration;
     GameRecord savedGameList[kPathSize];
     int16_t savedGameCnt;
 };
@@ -132,19 +144,18 @@ TEST_F(Report, ModeZeroResetsTheNodeCount) {
 
 TEST_F(Report, FullLinesByteForByte) {
     NodeCnt = 500;
-    NodeExp = 2 * 1000 + 7;  // twice the table in use: hashfull 2000, shown as 990
-    ReExp = 7;
-    EXPECT_EQ(at(2000, 4), "info currmove 7g7f depth 7 seldepth 5 nodes 500 nps 250 hashfull 990 time 2000 \n");
+    useSlots(0, 100, 990, ttGeneration);  // 990 of the 2000 slots sampled
+    EXPECT_EQ(at(2000, 4), "info currmove 7g7f depth 7 seldepth 5 nodes 500 nps 250 hashfull 495 time 2000 \n");
 
     SdepthBak = 12;  // the threshold of the first solution wins over Sdepth
     g_score = 3;
     EXPECT_EQ(at(2000, 3),
-              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 250 hashfull 990 time 2000 "
+              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 250 hashfull 495 time 2000 "
               "score mate 3 multipv 1 pv 7g7f 3c3d 7f7e \n");
 
     g_score = 9;  // never beyond the moves made
     EXPECT_EQ(at(2000, 3),
-              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 250 hashfull 990 time 2000 "
+              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 250 hashfull 495 time 2000 "
               "score mate 9 multipv 2 pv 7g7f 3c3d 7f7e P*5e 3c2b+ \n");
     EXPECT_EQ(pv_count, 2);
 
@@ -172,21 +183,25 @@ TEST_F(Report, NodesPerSecond) {
     }
 }
 
-TEST_F(Report, HashfullIsCappedAndNeverGoesDown) {
-    // The largest value seen lives for the whole process; start from what it shows now.
-    const long long before = field(at(0, 4), "hashfull");
-    ASSERT_GE(before, 0);
-    NodeExp = 600;
-    ReExp = 100;  // half the table
-    const long long half = field(at(0, 4), "hashfull");
-    EXPECT_EQ(half, std::max(before, 500LL));
-    NodeExp = ReExp = 0;
-    EXPECT_EQ(field(at(0, 4), "hashfull"), half);
-    NodeExp = 995;  // capped
-    EXPECT_EQ(field(at(0, 4), "hashfull"), 990);
-    NodeExp = 0;
-    startClock(0);  // a new search does not reset it
-    EXPECT_EQ(field(at(0, 4), "hashfull"), 990);
+// hashfull is the share of slots in use by the current problem, read from
+// the table: slots of earlier problems are free to be replaced and do not count.
+TEST_F(Report, HashfullCountsTheSlotsOfThisProblem) {
+    const uint8_t now = ttGeneration, before = uint8_t((now - 1) & kGenerationMask);
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 0);
+    useSlots(0, 100, 1000, now);
+    useSlots(1, 100, 500, now);
+    useSlots(1, 600, 500, before);
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 750);
+    useSlots(1, 100, 1000, now);
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 1000);  // a full table shows as full
+    ttNewGeneration();
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 0);  // the next problem starts empty
+    useSlots(0, 0, 100, ttGeneration);  // the first slots take fewer keys than the rest: not sampled
+    useSlots(0, 1100, 100, ttGeneration);
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 0);
+    ttblsize = 50;  // a table smaller than the sample: all of it
+    useSlots(0, 100, 25, ttGeneration);
+    EXPECT_EQ(field(at(0, 4), "hashfull"), 250);
 }
 
 TEST_F(Report, StopRequestIsTakenWhateverIsPrinted) {

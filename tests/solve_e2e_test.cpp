@@ -149,6 +149,36 @@ TEST(SolveEndToEnd, TimeoutShowsTheMateFoundSoFar) {
     EXPECT_NE(pv.find(" pv 4h5g 6f5g "), std::string::npos) << pv;
 }
 
+// A problem that fills the smallest table many times over is still solved,
+// and a later one starts from an empty table: the slots of the earlier one
+// are the first to go, and hashfull counts only the current problem's.
+TEST(SolveEndToEnd, ProblemLargerThanTheTableIsSolved) {
+    const char* zukou068 = "9/9/8l/5p3/3Sg1n1+R/6p+s1/6NGR/4+B1l1p/6k1+b b GS2Pgs2n2l13p 1";
+    // hashfull of the last info line that has one.
+    const auto hashfull = [](const std::vector<std::string>& lines) {
+        for (size_t i = lines.size(); i-- > 0;)
+            if (size_t p = lines[i].find(" hashfull "); p != std::string::npos) return std::stoi(lines[i].substr(p + 10));
+        return -1;
+    };
+    const auto plies = [](const std::string& line) {
+        size_t n = 0;
+        for (char c : line) n += c == ' ';
+        return line.rfind("checkmate S*4h ", 0) == 0 ? n : 0;
+    };
+    EngineProcess e;
+    startGame(e, {"setoption name USI_Hash value 1"});
+    const std::vector<std::string> first = solve(e, zukou068);
+    EXPECT_EQ(plies(last(first)), 27u) << last(first);
+    EXPECT_EQ(hashfull(first), 1000);
+
+    const std::vector<std::string> small = solve(e, kMateInOne);
+    EXPECT_EQ(last(small), "checkmate G*5b");
+    EXPECT_LT(hashfull(small), 10);
+
+    const std::vector<std::string> again = solve(e, zukou068);
+    EXPECT_EQ(plies(last(again)), 27u) << last(again);
+}
+
 TEST(SolveEndToEnd, PlainGoAnswersTheFirstMove) {
     EngineProcess e;
     startGame(e);

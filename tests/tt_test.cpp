@@ -38,7 +38,9 @@ constexpr uint16_t kOther = 30 << 8 | 39;  // another board move
 constexpr uint16_t drop(int side, int kind) { return uint16_t((dropBase(side) + kind) << 8 | 40); }
 
 // A slot of the window. In the slots placed before the operation MarkUsed is
-// added; an expected slot with key 0 must still be empty.
+// added; an expected slot with key 0 must still be empty. index is the index
+// key of the slot's position, age the number of problems since the slot was
+// last written or read (0: the current one).
 struct Slot {
     int at;
     uint64_t key;
@@ -46,7 +48,13 @@ struct Slot {
     PnDn pn, dn;
     int16_t value;
     uint16_t move;
+    int age = 0;
+    uint64_t index = kHashKey;
 };
+
+// Generation of the current problem in every case: an age of 2 or more
+// reaches back across the wrap of the generation counter.
+constexpr uint8_t kGeneration = 1;
 
 struct Context {
     uint64_t hand = G1;  // capbit; the attacker's Captured follows it
@@ -84,7 +92,8 @@ struct Case {
     const char* name = "";
     Context ctx{};
     std::vector<Slot> before{};
-    bool fill = false;  // every other slot of the window holds a dear entry of X
+    bool fill = false;  // every other slot of the window holds the filler
+    Slot filler = {0, X, 0, 0, PINF, 3000, kOther};  // a long mate of X: the dearest entry but a path one
     Op op = LOOKUP;
     int side = 0;
     StoreArgs store{};
@@ -92,9 +101,6 @@ struct Case {
     int written = 1;  // STORE, STORE_RESULT
     std::vector<Slot> after{};
 };
-
-// A proof of X with cost 4000, dearer than anything a case places.
-constexpr Slot kFiller = {0, X, 0, 0, PINF, 3000, kOther};
 
 const Case kCases[] = {
     // Hand dominance.
@@ -316,55 +322,105 @@ const Case kCases[] = {
      .store = {S1 | P1, 3, 0, PINF, drop(0, GOLD)},
      .after = {{0, B, S1 | P1, 0, PINF, 3, drop(0, GOLD)}}},
 
-    // Replacement in a full window.
-    {.name = "ReplacesCheapOpenSlotFirst",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}, {40, X, 0, 3, 3, 1, kOther}},
+    // Verification: the index key must match as well as the board or path key.
+    {.name = "OtherIndexKeySameBoardKeyIgnored",
+     .before = {{.at = 0, .key = B, .handWord = G1, .pn = 0, .dn = PINF, .value = 7, .move = kMove, .index = kHashKey ^ 1}},
+     .answer = {0, 0, 0, 0, G1, 0}},
+    {.name = "OtherIndexKeySamePathKeyIgnored",
+     .ctx = {.gameCnt = 4},
+     .before = {{.at = 0, .key = P, .handWord = G1, .pn = PINF, .dn = 0, .value = 2, .move = kMove,
+                 .index = kHashKey ^ 1 << 24}},
+     .answer = {0, 0, 0, 0, G1, 0}},
+    {.name = "StoreDoesNotMatchOtherIndexKey",
+     .before = {{.at = 0, .key = B, .handWord = G1, .pn = 3, .dn = 3, .value = 1, .move = kOther, .index = kHashKey ^ 1}},
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{.at = 0, .key = B, .handWord = G1, .pn = 3, .dn = 3, .value = 1, .move = kOther, .index = kHashKey ^ 1},
+               {1, B, G1, 7, 7, 2, kMove}}},
+
+    // Generations: a look-up renews the slots of its position, a store writes the current one.
+    {.name = "LookupRenewsItsPositionsSlotsOnly",
+     .before = {{.at = 0, .key = X, .handWord = G1, .pn = 0, .dn = PINF, .value = 5, .move = kOther, .age = 3},
+                {.at = 1, .key = B, .handWord = G1 | P1, .pn = PINF, .dn = 0, .value = 9, .move = kMove, .age = 3}},
+     .answer = {1, 9 + kP, PINF, 0, G1, kMove},
+     .after = {{.at = 0, .key = X, .handWord = G1, .pn = 0, .dn = PINF, .value = 5, .move = kOther, .age = 3},
+               {1, B, G1 | P1, PINF, 0, 9, kMove}}},
+    {.name = "MatchOfEarlierProblemRewrittenInThisOne",
+     .before = {{.at = 0, .key = B, .handWord = G1, .pn = 3, .dn = 3, .value = 1, .move = kOther, .age = 5}},
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{0, B, G1, 7, 7, 2, kMove}}},
+
+    // Replacement in a full window: earlier problems first, the oldest first;
+    // then open entries and disproofs by pn (capped at 999), short mates,
+    // long mates; entries of the path and of the solution line last.
+    {.name = "EarlierProblemsSlotGoesFirst",
+     .before = {{20, X, 0, 1, 1, 1, kOther}, {.at = 30, .key = X, .handWord = 0, .pn = 0, .dn = PINF, .value = 3000,
+                                              .move = kOther, .age = 1}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{40, B, G1, 7, 7, 2, kMove}}},
-    {.name = "ReplacesProofBeforeOnPathSlot",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}},
+     .after = {{20, X, 0, 1, 1, 1, kOther}, {30, B, G1, 7, 7, 2, kMove}}},
+    {.name = "OldestGenerationGoesFirstAcrossTheWrap",
+     .before = {{.at = 20, .key = X, .handWord = 0, .pn = 1, .dn = 1, .value = 1, .move = kOther, .age = 1},
+                {.at = 30, .key = X, .handWord = 0, .pn = 0, .dn = PINF, .value = 3000, .move = kOther, .age = 3},
+                {.at = 40, .key = X, .handWord = MarkOnPath, .pn = 5, .dn = 0, .value = 1, .move = kOther, .age = 2}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{10, B, G1, 7, 7, 2, kMove}}},
-    {.name = "ReplacesOnPathSlotLast",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}},
+     .after = {{30, B, G1, 7, 7, 2, kMove}}},
+    {.name = "SmallestProofNumberGoesFirst",
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}, {20, X, 0, PINF, 0, 1, kOther},
+                {30, X, 0, 3, 1, 1, kOther}, {40, X, 0, 2, 9, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{5, B, G1, 7, 7, 2, kMove}}},
-    {.name = "ReplacesFirstOnTies",
-     .before = {{20, X, 0, 3, 3, 1, kOther}, {40, X, 0, 3, 3, 1, kOther}},
-     .fill = true,
-     .op = STORE_RESULT,
-     .store = {G1, 2, 7, 7, kMove},
-     .after = {{20, B, G1, 7, 7, 2, kMove}, {40, X, 0, 3, 3, 1, kOther}}},
-    {.name = "ProofSlotCostsValuePlus1000",
-     .before = {{5, X, 0, 0, PINF, 4, kOther}, {10, X, 0, 1003, 3, 1, kOther}},
-     .fill = true,
-     .op = STORE_RESULT,
-     .store = {G1, 2, 7, 7, kMove},
-     .after = {{10, B, G1, 7, 7, 2, kMove}}},
-    {.name = "OnPathSlotCosts3000More",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 3004, 3, 1, kOther}},
-     .fill = true,
-     .op = STORE_RESULT,
-     .store = {G1, 2, 7, 7, kMove},
-     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+     .after = {{30, X, 0, 3, 1, 1, kOther}, {40, B, G1, 7, 7, 2, kMove}}},
     {.name = "DropPawnSlotCosts500More",
      .before = {{5, X, MarkDropPawn, 3, 3, 1, kOther}, {10, X, 0, 502, 3, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{10, B, G1, 7, 7, 2, kMove}}},
-    {.name = "ForcedDisproofSlotCosts2000More",
-     .before = {{5, X, MarkForcedDisproof, 1, 0, 1, kOther}, {10, X, 0, 2000, 3, 1, kOther}},
+     .after = {{5, X, MarkDropPawn, 3, 3, 1, kOther}, {10, B, G1, 7, 7, 2, kMove}}},
+    {.name = "DisproofGoesBeforeProof",
+     .before = {{10, X, 0, 0, PINF, 4, kOther}, {20, X, 0, PINF, 0, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{10, B, G1, 7, 7, 2, kMove}}},
+     .after = {{20, B, G1, 7, 7, 2, kMove}}},
+    // The marks of the position replaced are not the new one's.
+    {.name = "ReplacementTakesOverNoMark",
+     .before = {{20, X, MarkDropPawn | MarkFutile, 3, 3, 1, kOther}, {30, X, 0, 999, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{20, B, G1, 7, 7, 2, kMove}}},
+    {.name = "ShorterMateGoesFirst",
+     .before = {{10, X, 0, 0, PINF, 40, kOther}, {20, X, 0, 0, PINF, -4, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{10, X, 0, 0, PINF, 40, kOther}, {20, B, G1, 7, 7, 2, kMove}}},
+    {.name = "PathSolutionAndForcedSlotsKeptOverEveryProof",
+     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {6, X, MarkSolutionPath, 0, PINF, 1, kOther},
+                {7, X, MarkForcedDisproof, 0, PINF, 1, kOther}, {60, X, 0, 0, PINF, 30000, kOther}},
+     .fill = true,
+     .filler = {0, X, MarkOnPath, 5, 0, 1, kOther},
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {60, B, G1, 7, 7, 2, kMove}}},
+    {.name = "FirstSlotGoesOnTies",
+     .before = {{20, X, 0, 3, 3, 1, kOther}, {40, X, 0, 3, 3, 1, kOther}},
+     .fill = true,
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{20, B, G1, 7, 7, 2, kMove}, {40, X, 0, 3, 3, 1, kOther}}},
+    {.name = "WindowOfPathEntriesGivesUpItsFirst",
+     .fill = true,
+     .filler = {0, X, MarkOnPath, 5, 0, 1, kOther},
+     .op = STORE_RESULT,
+     .store = {G1, 2, 7, 7, kMove},
+     .after = {{0, B, G1, 7, 7, 2, kMove}, {1, X, MarkOnPath, 5, 0, 1, kOther}}},
 
     // The node's own on-path entry.
     {.name = "ResultOverwritesOwnOnPathEntry",
@@ -511,6 +567,7 @@ protected:
         savedFlag = flag;
         savedMuda = muda_piece;
         savedGlobalPn = global_pn;
+        savedGeneration = ttGeneration;
         clearWindows();
     }
 
@@ -528,9 +585,10 @@ protected:
         flag = savedFlag;
         muda_piece = savedMuda;
         global_pn = savedGlobalPn;
+        ttGeneration = savedGeneration;
     }
 
-    static TtEntry* window(int side) { return ttable[side] + kHashKey % ttblsize; }
+    static TtEntry* window(int side) { return ttable[side] + homeSlot(kHashKey); }
     static void clearWindows() {
         for (int s = 0; s < 2; s++) std::memset(window(s), 0, sizeof(TtEntry) * size_t(rehash + 1));
     }
@@ -539,7 +597,7 @@ protected:
     int16_t savedCaptured[2][KIND_NB];
     int16_t savedGameCnt, savedMaxSearchDepth, savedMuda;
     PnDn savedGlobalPn;
-    uint8_t savedInHenbetsu, savedMaster;
+    uint8_t savedInHenbetsu, savedMaster, savedGeneration;
     FlagRecord savedFlag;
 };
 
@@ -559,14 +617,32 @@ TEST_P(TtCaseTest, Window) {
     flag.lineWalk = c.ctx.lineWalk;
     muda_piece = c.ctx.mudaPiece;
     global_pn = c.ctx.globalPn;
+    ttGeneration = kGeneration;
 
+    // What the slot holds: the key with the index key of its position and its generation.
+    const auto slotKeyOf = [](const Slot& s) {
+        const uint64_t generation = (kGeneration - uint64_t(s.age)) & kGenerationMask;
+        return ((s.key ^ s.index << 32) & kSlotKeyMask) | generation << kGenerationShift;
+    };
     TtEntry* w = window(c.side);
-    const auto slot = [](const Slot& s) {
-        return TtEntry{s.key, uint32_t(s.handWord | MarkUsed), s.move, s.value, s.pn, s.dn};
+    const auto slot = [&](const Slot& s) {
+        return TtEntry{slotKeyOf(s), uint32_t(s.handWord | MarkUsed), s.move, s.value, s.pn, s.dn};
     };
     if (c.fill)
-        for (int i = 0; i <= rehash; i++) w[i] = slot(kFiller);
+        for (int i = 0; i <= rehash; i++) w[i] = slot(c.filler);
     for (const Slot& s : c.before) w[s.at] = slot(s);
+    const auto checkAfter = [&] {
+        for (const Slot& s : c.after) {
+            SCOPED_TRACE("slot " + std::to_string(s.at));
+            const TtEntry& e = w[s.at];
+            EXPECT_EQ(e.key, s.key ? slotKeyOf(s) : 0);
+            EXPECT_EQ(e.handWord, s.key ? s.handWord | MarkUsed : 0);
+            EXPECT_EQ(e.pn, s.pn);
+            EXPECT_EQ(e.dn, s.dn);
+            EXPECT_EQ(e.value, s.value);
+            EXPECT_EQ(e.move, s.move);
+        }
+    };
 
     if (c.op == LOOKUP) {
         uint64_t hand = 0;
@@ -590,6 +666,7 @@ TEST_P(TtCaseTest, Window) {
             EXPECT_EQ(pn, -1234);
             EXPECT_EQ(dn, -1234);
         }
+        checkAfter();
         return;
     }
 
@@ -599,20 +676,33 @@ TEST_P(TtCaseTest, Window) {
     const int written = c.op == STORE ? ttStore(c.side, a.a, a.value, a.pn, a.dn, a.move)
                                       : ttStoreResult(c.side, a.a, a.value, a.pn, a.dn, a.move);
     EXPECT_EQ(written, c.written);
-    for (const Slot& s : c.after) {
-        SCOPED_TRACE("slot " + std::to_string(s.at));
-        const TtEntry& e = w[s.at];
-        EXPECT_EQ(e.key, s.key);
-        EXPECT_EQ(e.handWord, s.key ? s.handWord | MarkUsed : 0);
-        EXPECT_EQ(e.pn, s.pn);
-        EXPECT_EQ(e.dn, s.dn);
-        EXPECT_EQ(e.value, s.value);
-        EXPECT_EQ(e.move, s.move);
-    }
+    checkAfter();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tt, TtCaseTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A slot keeps only the low kIndexBits bits of the index key: index keys
+// that differ in the others have home slots too far apart to share a window
+// in every table of 1 MB or more, so a match of the kept bits is a match of
+// the whole key.
+TEST(TtKeys, IndexKeysDifferingOnlyInBitsNotKeptNeverShareAWindow) {
+    const uint64_t saved = ttblsize;
+    int shared = 0;
+    for (const uint64_t slots : {slotsForMegabytes(1), slotsForMegabytes(64), slotsForMegabytes(4000)}) {
+        ttblsize = slots - uint64_t(rehash);
+        uint32_t x = 1;
+        for (int i = 0; i < 2000; i++) {
+            x = x * 1664525u + 1013904223u;
+            for (uint64_t high = 1; high < uint64_t(1) << (32 - kIndexBits); high++) {
+                const uint64_t a = homeSlot(x), b = homeSlot(x ^ high << kIndexBits);
+                shared += (a > b ? a - b : b - a) <= uint64_t(rehash);
+            }
+        }
+    }
+    ttblsize = saved;
+    EXPECT_EQ(shared, 0);
+}
 
 TEST(HandExcess, CountsEveryExtraPiece) {
     struct {
