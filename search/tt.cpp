@@ -1,5 +1,6 @@
 // Look-up and store rules of the transposition table.
 #include <bit>
+#include <cstring>
 
 #include "position/keys.h"
 #include "search/tt.h"
@@ -378,16 +379,38 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
 
 void ttNewGeneration() { ttGeneration = uint8_t((ttGeneration + 1) & kGenerationMask); }
 
-int ttHashfull() {
+namespace {
+
+// Used slots per mille, of the current generation only or of any, from the
+// first slots of each array after the first rehash (which take only the keys
+// homed there, fewer than the rest).
+int usedPerMille(bool currentOnly) {
     if (!ttable[0] || !ttable[1]) return 0;
-    // The first rehash slots take only the keys homed there, fewer than the
-    // rest: the sample starts after them.
     const uint64_t first = uint64_t(rehash);
     const uint64_t n = ttblsize < 1000 ? ttblsize : 1000;
     const uint64_t generation = uint64_t(ttGeneration);
     uint64_t used = 0;
     for (const TtEntry* t : ttable)
         for (uint64_t i = first; i < first + n; i++)
-            used += (t[i].handWord & MarkUsed) && slotGeneration(t[i]) == generation;
+            used += (t[i].handWord & MarkUsed) && (!currentOnly || slotGeneration(t[i]) == generation);
     return int(used * 1000 / (2 * n));
 }
+
+// The current position has a slot for the attacker to move, with any hand.
+bool rootInTable() {
+    const TtEntry* w = window(0);
+    const uint64_t key = slotKey(hashbd);
+    for (int i = 0; i <= rehash && isUsed(w[i]); i++)
+        if (keyOf(w[i]) == key) return true;
+    return false;
+}
+
+}  // namespace
+
+void ttNewProblem() {
+    ttNewGeneration();
+    if (ttable[0] && ttable[1] && usedPerMille(false) >= kClearPerMille && !rootInTable())
+        for (TtEntry* t : ttable) std::memset(static_cast<void*>(t), 0, sizeof(TtEntry) * size_t(ttblsize + rehash));
+}
+
+int ttHashfull() { return usedPerMille(true); }

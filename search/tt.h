@@ -184,6 +184,16 @@ void releaseTables(uint64_t request);
 // Starts the generation of a new problem: the slots of earlier ones become
 // the first to be replaced.
 void ttNewGeneration();
+// Share of used slots (per mille) from which a new problem unrelated to the
+// table's content starts with an empty table.
+constexpr int kClearPerMille = 125;
+// Starts a new problem: a new generation, and an empty table when the table
+// is held by earlier problems (kClearPerMille of it or more) and the new
+// problem's position is not among them. Their slots would lengthen every
+// probe (a table half full of them made the next problem about a third
+// slower) and an unrelated problem rarely meets their positions; the same
+// problem asked again (after a timeout, say) keeps all of its work.
+void ttNewProblem();
 // Per mille of the slots in use by the current generation, from a sample of
 // up to 1000 slots of each array (0 without a table).
 int ttHashfull();

@@ -165,7 +165,7 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         flag.afterMode6 = 0;
     }
     // The alternative-solution passes go on with the problem of the solve before them.
-    if (mode != 6 && global_mode != 0) ttNewGeneration();
+    if (mode != 6 && global_mode != 0) ttNewProblem();
     global_is_new = uint8_t(mode);
     master = 0;
     if (mode == 6) {

@@ -722,4 +722,47 @@ TEST(HandExcess, CountsEveryExtraPiece) {
     for (const auto& c : cases) EXPECT_EQ(handExcess(c.a, c.b), c.excess) << std::hex << c.a << " over " << c.b;
 }
 
+// A new problem starts with an empty table when earlier problems hold much
+// of it and the new position is not among them; the same problem asked again
+// keeps everything, and so does a table that is still nearly empty.
+TEST(TtNewProblem, ClearsOnlyATableHeldByUnrelatedProblems) {
+    const struct {
+        const char* name;
+        int everyNth;  // every n-th slot of both arrays in use
+        bool rootThere;
+        bool cleared;
+    } cases[] = {
+        {"a fifth used, unrelated", 5, false, true},
+        {"a fifth used, the same root", 5, true, false},
+        {"a tenth used", 10, false, false},
+    };
+    const uint64_t savedKeys[] = {hashkey, hashbd, hashbd2};
+    const uint8_t savedGeneration = ttGeneration;
+    releaseTables(32768);
+    captureStdout([] { allocTables(); });
+    hashkey = kHashKey;
+    hashbd = hashbd2 = B;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t n = ttblsize + uint64_t(rehash);
+        for (TtEntry* t : ttable)
+            for (uint64_t i = 0; i < n; i++)
+                t[i] = i % uint64_t(c.everyNth) ? TtEntry{} : TtEntry{X + i, uint32_t(G1 | MarkUsed), kMove, 3, 0, PINF};
+        TtEntry* home = ttable[0] + homeSlot(kHashKey);
+        if (c.rootThere) home[0] = TtEntry{slotKey(B) | uint64_t(ttGeneration) << kGenerationShift,
+                                          uint32_t(P1 | MarkUsed), kMove, 5, 0, PINF};
+        ttNewProblem();
+        uint64_t used = 0;
+        for (TtEntry* t : ttable)
+            for (uint64_t i = 0; i < n; i++) used += (t[i].handWord & MarkUsed) != 0;
+        EXPECT_EQ(used == 0, c.cleared) << used;
+    }
+    releaseTables(32768);
+    captureStdout([] { allocTables(); });
+    hashkey = savedKeys[0];
+    hashbd = savedKeys[1];
+    hashbd2 = savedKeys[2];
+    ttGeneration = savedGeneration;
+}
+
 }  // namespace
