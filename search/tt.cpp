@@ -253,6 +253,24 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     bool limited = false;                // a disproof slot met holds for a limit only
     const uint64_t Hc = handOf(capbit);
     const uint64_t boardKey = slotKey(hashbd), pathKey = slotKey(hashbd2), generation = generationBits();
+    // An open or disproved slot that holds for this hand: the first open one
+    // stands unless a disproof comes, the disproof with the smallest pn unless
+    // a proof comes.
+    const auto noteUnproved = [&](const TtEntry& e) {
+        if (e.dn != 0) {
+            if (kind == NONE) {
+                kind = OPEN;
+                best = &e;
+            }
+            return;
+        }
+        dependence = min16(dependence, slotDependence(e));
+        if ((e.handWord & (MarkRefinement | MarkOnPath)) == MarkRefinement) limited = true;
+        if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
+            kind = DISPROOF;
+            best = &e;
+        }
+    };
 
     for (int i = 0; i <= rehash && isUsed(w[i]); i++) {
         TtEntry& e = w[i];
@@ -291,18 +309,8 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                     minValue = e.value;
                     handWord = Hc | ((handWord | e.handWord) & MarkFutile);
                 }
-            } else if (e.dn != 0) {
-                if (kind == NONE) {
-                    kind = OPEN;
-                    best = &e;
-                }
             } else {
-                dependence = min16(dependence, slotDependence(e));
-                if ((e.handWord & (MarkRefinement | MarkOnPath)) == MarkRefinement) limited = true;
-                if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
-                    kind = DISPROOF;
-                    best = &e;
-                }
+                noteUnproved(e);
             }
             maxPn = maxPnDn(maxPn, e.pn);
             maxDn = maxPnDn(maxDn, e.dn);
@@ -311,19 +319,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
             // The slot holds more pieces: its disproof also disproves this hand.
             if (e.handWord & MarkOnPath) onPathMet(e, dependence);
             if (e.handWord & MarkDropPawn) handWord |= MarkDropPawn;
-            if (e.dn != 0) {
-                if (kind == NONE) {
-                    kind = OPEN;
-                    best = &e;
-                }
-            } else {
-                dependence = min16(dependence, slotDependence(e));
-                if ((e.handWord & (MarkRefinement | MarkOnPath)) == MarkRefinement) limited = true;
-                if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
-                    kind = DISPROOF;
-                    best = &e;
-                }
-            }
+            noteUnproved(e);
             maxPn = maxPnDn(maxPn, e.pn);
             if (e.pn != 0) maxValue = max16(maxValue, e.value + handExcess(Hs, Hc));
         } else if (Hs < Hc && !(Hs & ~Hc & kUnaryMask)) {
