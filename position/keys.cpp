@@ -53,7 +53,15 @@ void hashMovePiece(int s, int k, int from, int to) {
 void hashPath(int s, int k, int from, int to) {
     const uint64_t v = hashcode[s][k][to][1];
     const uint64_t u = from <= 80 ? hashcode[s][k][from][1] : uint64_t(GameCnt + 1);
-    hashbd2 ^= u + v;
+    // The move's term depends on its ply, so that two orders of the same
+    // moves give two keys: a disproof kept under the path key rests on the
+    // positions of its own path, which another order does not pass through.
+    // Mixed through a multiply and shift (the finaliser of MurmurHash3), as
+    // a term only added to or XORed with the ply would cancel out when two
+    // moves swap plies.
+    uint64_t term = (u + v) ^ uint64_t(GameCnt) * 0x9E3779B97F4A7C15;
+    term *= 0xFF51AFD7ED558CCD;
+    hashbd2 ^= term ^ term >> 33;
 }
 
 void setupPosition() {

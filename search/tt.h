@@ -15,8 +15,9 @@
 //
 //   key       8 bytes   bits 0..31 the board key hashbd (or the path key
 //                       hashbd2 for path entries), bits 32..56 the low 25 bits
-//                       of the index key hashkey (path keys, 33 bits wide, are
-//                       XORed in whole), bits 57..63 the generation
+//                       of the index key hashkey (a path key is 64 bits wide:
+//                       its bits 32..56 are XORed with them), bits 57..63 the
+//                       generation
 //   handWord  4 bytes   HandCode | marks (bits 32..63 of a hand word are always 0)
 //   move      2 bytes   best move of the side to move, 0 for none
 //   value     2 bytes   proof: mate score minus GameCnt; see below for the others

@@ -72,7 +72,7 @@ TEST(Keys, HashMovePieceOnTheBoard) {
     EXPECT_EQ(capbit, 0x40000u);
 }
 
-TEST(Keys, PathKeyOfADropDependsOnTheDepth) {
+TEST(Keys, PathKeyOfAMoveDependsOnItsPly) {
     const uint64_t root = hashbd2 = 0x123456789;
     const auto pathDelta = [&](int gameCnt, int from) {
         GameCnt = int16_t(gameCnt);
@@ -82,11 +82,27 @@ TEST(Keys, PathKeyOfADropDependsOnTheDepth) {
         EXPECT_EQ(hashbd2, root) << "applied twice";
         return d;
     };
-    const uint64_t v = hashcode[0][PAWN][40][1];
-    EXPECT_EQ(pathDelta(1, 82), 2 + v);
-    EXPECT_NE(pathDelta(1, 82), pathDelta(2, 82));
-    EXPECT_EQ(pathDelta(1, 31), pathDelta(2, 31));
-    EXPECT_EQ(pathDelta(1, 31), hashcode[0][PAWN][31][1] + v);
+    EXPECT_NE(pathDelta(1, 82), pathDelta(2, 82)) << "a drop";
+    EXPECT_NE(pathDelta(1, 31), pathDelta(2, 31)) << "a board move";
+    EXPECT_NE(pathDelta(1, 31), pathDelta(1, 82));
+    EXPECT_NE(pathDelta(1, 31), 0u);
+
+    // Two orders of the same two moves (played at plies 1 and 3) reach two path keys.
+    const auto twoMoves = [&](int firstFrom, int secondFrom) {
+        hashbd2 = root;
+        GameCnt = 1;
+        hashPath(0, GOLD, firstFrom, 40);
+        GameCnt = 3;
+        hashPath(0, SILVER, secondFrom, 50);
+        return hashbd2;
+    };
+    hashbd2 = root;
+    GameCnt = 1;
+    hashPath(0, SILVER, 49, 50);
+    GameCnt = 3;
+    hashPath(0, GOLD, 31, 40);
+    const uint64_t swapped = hashbd2;
+    EXPECT_NE(swapped, twoMoves(31, 49));
     GameCnt = 0;
 }
 
