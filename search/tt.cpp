@@ -46,13 +46,14 @@ inline bool refinementSlotUnusable(const TtEntry& e) {
 
 // The highest path position a disproof slot rests on: an on-path slot is
 // that position itself; a slot under the path key holds the position it
-// rests on (refinement slots hold their budget there instead, so the one
-// above is assumed).
+// rests on. Refinement slots hold their budget there instead, so the root
+// is assumed: any position nearer would pass the disproof off as its own
+// when it may rest on one above it.
 int16_t slotDependence(const TtEntry& e) {
     if (e.handWord & MarkOnPath) return e.pn == 0 ? 0 : e.value;
     if (e.handWord & MarkForcedDisproof) return -1;
     if (keyOf(e) != slotKey(hashbd2) || keyOf(e) == slotKey(hashbd)) return kNoDependence;
-    return (e.handWord & MarkRefinement) ? int16_t(GameCnt - 1) : e.value;
+    return (e.handWord & MarkRefinement) ? int16_t(0) : e.value;
 }
 
 // A look-up meets a position of the current path: a repetition. An on-path

@@ -178,6 +178,11 @@ const Case kCases[] = {
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1 | MarkRefinement, PINF, 0, 7, kMove}},
      .answer = {1, 7, PINF, 0, G1, kMove}},
+    // Under the path key its value is the budget, not what it rests on: the root is assumed.
+    {.name = "RefinementPathKeyDisproofRestsOnTheRoot",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
+     .before = {{0, P, G1 | MarkRefinement, PINF, 0, 7, kMove}},
+     .answer = {.found = 1, .value = 7, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .dependence = 0}},
     {.name = "RefinementDisproofIgnoredForLargerBudget",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1 | MarkRefinement, PINF, 0, 5, kMove}},
