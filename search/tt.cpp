@@ -46,14 +46,13 @@ inline bool refinementSlotUnusable(const TtEntry& e) {
 
 // The highest path position a disproof slot rests on: an on-path slot is
 // that position itself; a slot under the path key holds the position it
-// rests on. Refinement slots hold their budget there instead, so the root
-// is assumed: any position nearer would pass the disproof off as its own
-// when it may rest on one above it.
+// rests on. Refinement slots hold their budget there instead; only those
+// that rest on the parent are kept (see store), so the parent it is.
 int16_t slotDependence(const TtEntry& e) {
     if (e.handWord & MarkOnPath) return e.pn == 0 ? 0 : e.value;
     if (e.handWord & MarkForcedDisproof) return -1;
     if (keyOf(e) != slotKey(hashbd2) || keyOf(e) == slotKey(hashbd)) return kNoDependence;
-    return (e.handWord & MarkRefinement) ? int16_t(0) : e.value;
+    return (e.handWord & MarkRefinement) ? int16_t(GameCnt - 1) : e.value;
 }
 
 // A look-up meets a position of the current path: a repetition. An on-path
@@ -185,6 +184,10 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         key = slotKey(hashbd2);
         boardKey = false;
         if (result && !refining) value = pathDependence;
+        // A refinement disproof keeps its budget in the value, and its reader
+        // takes the parent for what it rests on. One that rests higher up is
+        // not kept: the parent would pass it off as its own disproof.
+        else if (result && pathDependence < GameCnt - 1) return 0;
     }
     if (InHenbetsu && (proof || (result && !refining))) {
         // The refinement entry of the node's own path mark cannot be

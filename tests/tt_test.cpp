@@ -67,6 +67,7 @@ struct Context {
     int16_t mudaPiece = 0;
     int16_t globalPn = 0;
     int16_t pathDependence = kNoDependence;  // what the stored result rests on
+    uint8_t limitDependent = 0;              // the stored disproof rests on the refinement limit
 };
 
 enum Op { LOOKUP, STORE, STORE_RESULT };
@@ -178,11 +179,11 @@ const Case kCases[] = {
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1 | MarkRefinement, PINF, 0, 7, kMove}},
      .answer = {1, 7, PINF, 0, G1, kMove}},
-    // Under the path key its value is the budget, not what it rests on: the root is assumed.
-    {.name = "RefinementPathKeyDisproofRestsOnTheRoot",
+    // Under the path key its value is the budget, not what it rests on: it rests on the parent.
+    {.name = "RefinementPathKeyDisproofRestsOnTheParent",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, P, G1 | MarkRefinement, PINF, 0, 7, kMove}},
-     .answer = {.found = 1, .value = 7, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .dependence = 0}},
+     .answer = {.found = 1, .value = 7, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .dependence = 3}},
     {.name = "RefinementDisproofIgnoredForLargerBudget",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4},
      .before = {{0, B, G1 | MarkRefinement, PINF, 0, 5, kMove}},
@@ -459,6 +460,21 @@ const Case kCases[] = {
      .op = STORE_RESULT,
      .store = {G1, 3, PINF, 0, kMove},
      .after = {{0, B, G1, 1, 1, 1, kOther}, {1, P, G1, PINF, 0, 2, kMove}}},
+    // A disproof under the limit keeps its budget in the value: kept under
+    // the path key when it rests on the parent, not kept when higher up.
+    {.name = "RefinementPathDependentDisproofOnParentKept",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4, .pathDependence = 3, .limitDependent = 1},
+     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 6, PINF, 0, kMove},
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, P, G1 | MarkRefinement, PINF, 0, 6, kMove}}},
+    {.name = "RefinementDisproofRestingHigherUpNotKept",
+     .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4, .pathDependence = 2, .limitDependent = 1},
+     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .op = STORE_RESULT,
+     .store = {G1, 6, PINF, 0, kMove},
+     .written = 0,
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, 0, 0, 0, 0, 0, 0}}},
     {.name = "RefinementResultStaysOnBoardKey",
      .ctx = {.inHenbetsu = 1},
      .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
@@ -677,7 +693,7 @@ TEST_P(TtCaseTest, Window) {
 
     const StoreArgs& a = c.store;
     pathDependence = c.ctx.pathDependence;
-    limitDependent = 0;
+    limitDependent = c.ctx.limitDependent;
     const int written = c.op == STORE ? ttStore(c.side, a.a, a.value, a.pn, a.dn, a.move)
                                       : ttStoreResult(c.side, a.a, a.value, a.pn, a.dn, a.move);
     EXPECT_EQ(written, c.written);
