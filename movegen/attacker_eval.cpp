@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kKingType = 9;
-
 // Squares next to the king that the defender does not occupy and the attacker does not attack.
 int escapeCount(int K, const AttackMap attackerMap) {
     int n = 0;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kKingType = 9;
-
 // A drop square no defender guards, or only the king while the attacker covers it twice.
 // The dropped piece on x changes neither side's attacks on x.
 inline bool unsupported(int x) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kKingType = 9;
-
 // Interposition drops on the empty squares of the checking line.
 void genInterpositionDrops() {
     for (int q = 80; q >= 0; q--) {

@@ -16,8 +16,6 @@ namespace {
 
 uint8_t pinned[kSquares];  // side-1 pieces standing right in front of their king on a slider's line
 
-constexpr int kKingType = 9;
-
 inline void addAttack(AttackMap map, int x, uint64_t bit) { map[x] = (map[x] + 1) | bit; }
 
 // Number of list entries walked: entries PieceCnt..1, then the king if the side has one.

@@ -87,6 +87,10 @@ inline constexpr const uint8_t* slideDirs = kDirTables.slide;
 static_assert(stepDirs[9] == 0xFF && slideDirs[9] == 0 && stepDirs[2] == 0 && slideDirs[1] == 0x02);
 static_assert(slideDirs[7] == 0xA5 && slideDirs[8] == 0x5A);
 
+// Movement type of a king (either side): its one step in every direction.
+constexpr int kKingType = 9;
+static_assert(stepDirs[kKingType] == 0xFF);
+
 extern uint8_t nextpos[kMoveTypes][kSquares][kSquares];  // chain through all rays (built once)
 extern uint8_t nextdir[kMoveTypes][kSquares][kSquares];  // jump to the next ray (built once)
 
