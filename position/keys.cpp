@@ -8,6 +8,7 @@ uint64_t hashcode[2][KIND_NB][kSquares][2];
 uint64_t hashkey;
 uint64_t hashbd;
 uint64_t hashbd2;
+uint64_t hashseq;
 uint64_t capbit;
 
 namespace {
@@ -53,22 +54,20 @@ void hashMovePiece(int s, int k, int from, int to) {
 void hashPath(int s, int k, int from, int to) {
     const uint64_t v = hashcode[s][k][to][1];
     const uint64_t u = from <= 80 ? hashcode[s][k][from][1] : uint64_t(GameCnt + 1);
-    // The move's term depends on its ply, so that two orders of the same
-    // moves give two keys: a disproof kept under the path key rests on the
-    // positions of its own path, which another order does not pass through.
-    // Mixed through a multiply and shift (the finaliser of MurmurHash3), as
-    // a term only added to or XORed with the ply would cancel out when two
-    // moves swap plies.
+    hashbd2 ^= u + v;
+    // The sequence key's term is mixed with the ply through a multiply and
+    // shift (the finaliser of MurmurHash3): a term only added to or XORed
+    // with the ply would cancel out when two moves swap plies.
     uint64_t term = (u + v) ^ uint64_t(GameCnt) * 0x9E3779B97F4A7C15;
     term *= 0xFF51AFD7ED558CCD;
-    hashbd2 ^= term ^ term >> 33;
+    hashseq ^= term ^ term >> 33;
 }
 
 void setupPosition() {
     for (auto& side : PawnCnt)
         for (auto& n : side) n = 0;
     PieceCnt[0] = PieceCnt[1] = 0;
-    hashkey = hashbd = hashbd2 = 0;
+    hashkey = hashbd = hashbd2 = hashseq = 0;
     sougyoku = 0;
     for (int sq = 0; sq < kSquares; sq++) {
         if (color[sq] == kNoSide || board[sq] == EMPTY) continue;
@@ -85,7 +84,7 @@ void setupPosition() {
         hashkey ^= hashcode[s][k][sq][0];
         hashbd ^= hashcode[s][k][sq][1];
     }
-    hashbd2 = hashbd;
+    hashbd2 = hashseq = hashbd;
     // Counts beyond a field's width are clipped so that no hand bit spills into the marks.
     const int pawns = Captured[0][PAWN] < 0 ? 0 : Captured[0][PAWN] > 31 ? 31 : Captured[0][PAWN];
     capbit = uint64_t(pawns) * kPawnUnit;

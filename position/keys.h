@@ -13,6 +13,10 @@ extern uint64_t hashcode[2][KIND_NB][kSquares][2];
 extern uint64_t hashkey;  // XOR of the index keys of all pieces: selects the table slot
 extern uint64_t hashbd;   // XOR of the verification keys of all pieces: the board key
 extern uint64_t hashbd2;  // path key: the board key at the root, then changed by every move
+// Sequence key: the board key at the root, then changed by every move with a
+// term mixed with its ply, so that two orders of the same moves differ (the
+// path key's terms do not depend on the ply but for drops).
+extern uint64_t hashseq;
 extern uint64_t capbit;   // HandCode of side 0's hand, kept by make/unmake
 
 // Linear congruential generator behind the keys (state starts at 1).
@@ -49,7 +53,7 @@ inline void hashHandRemove(int side, int kind) {
 // Moves one piece of the side and kind in the keys. from and to are squares
 // 0..80, hand places (drop codes 81 and above) or negative for no place.
 void hashMovePiece(int side, int kind, int from, int to);
-// Applies one move to hashbd2; kind is what stands on the to-square after it.
+// Applies one move to hashbd2 and hashseq; kind is what stands on the to-square after it.
 void hashPath(int side, int kind, int from, int to);
 
 // Derives piece lists, pawn counts, keys, capbit and sougyoku from board, color and Captured.

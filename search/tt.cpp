@@ -45,13 +45,14 @@ inline bool refinementSlotUnusable(const TtEntry& e) {
 }
 
 // The highest path position a disproof slot rests on: an on-path slot is
-// that position itself; a slot under the path key holds the position it
-// rests on. Refinement slots hold their budget there instead; only those
-// that rest on the parent are kept (see store), so the parent it is.
+// that position itself; a slot under the sequence or the path key holds the
+// position it rests on. Refinement slots hold their budget there instead;
+// only those that rest on the parent are kept (see store), so the parent it is.
 int16_t slotDependence(const TtEntry& e) {
     if (e.handWord & MarkOnPath) return e.pn == 0 ? 0 : e.value;
     if (e.handWord & MarkForcedDisproof) return -1;
-    if (keyOf(e) != slotKey(hashbd2) || keyOf(e) == slotKey(hashbd)) return kNoDependence;
+    if (keyOf(e) == slotKey(hashbd) || (keyOf(e) != slotKey(hashseq) && keyOf(e) != slotKey(hashbd2)))
+        return kNoDependence;
     return (e.handWord & MarkRefinement) ? int16_t(GameCnt - 1) : e.value;
 }
 
@@ -178,10 +179,12 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         boardKey = false;
     } else if (!proof && !(a & MarkOnPath) &&
                (result ? dn == 0 && pathDependence < GameCnt : (dn == 0 || InHenbetsu != 0))) {
-        // Results that hold only on this path are kept under the path key;
-        // the position's own on-path entry is turned into a neutral one.
+        // Results that hold only on this path are kept under the path key,
+        // disproofs that rest on a repetition under the sequence key (another
+        // order of the same moves passes other positions); the position's own
+        // on-path entry is turned into a neutral one.
         neutraliseOnPath(w, a, result || InHenbetsu ? 1 : global_pn);
-        key = slotKey(hashbd2);
+        key = slotKey(result ? hashseq : hashbd2);
         boardKey = false;
         if (result && !refining) value = pathDependence;
         // A refinement disproof keeps its budget in the value, and its reader
@@ -256,7 +259,8 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     int16_t dependence = kNoDependence;  // of the disproof slots met
     bool limited = false;                // a disproof slot met holds for a limit only
     const uint64_t Hc = handOf(capbit);
-    const uint64_t boardKey = slotKey(hashbd), pathKey = slotKey(hashbd2), generation = generationBits();
+    const uint64_t boardKey = slotKey(hashbd), pathKey = slotKey(hashbd2), seqKey = slotKey(hashseq);
+    const uint64_t generation = generationBits();
     // An open or disproved slot that holds for this hand: the first open one
     // stands unless a disproof comes, the disproof with the smallest pn unless
     // a proof comes.
@@ -278,7 +282,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
 
     for (int i = 0; i <= rehash && isUsed(w[i]); i++) {
         TtEntry& e = w[i];
-        if (keyOf(e) != boardKey && keyOf(e) != pathKey) continue;
+        if (keyOf(e) != boardKey && keyOf(e) != pathKey && keyOf(e) != seqKey) continue;
         if ((e.key & ~kSlotKeyMask) != generation) e.key = keyOf(e) | generation;  // read in this problem: its own
         if ((e.handWord & MarkRefinement) && e.pn != 0 && (InHenbetsu == 0 || refinementSlotUnusable(e))) continue;
         const uint64_t Hs = handOf(e.handWord);

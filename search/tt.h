@@ -14,10 +14,10 @@
 // HandCode in bits 0..24 of handWord). Bits 25..31 hold the marks below.
 //
 //   key       8 bytes   bits 0..31 the board key hashbd (or the path key
-//                       hashbd2 for path entries), bits 32..56 the low 25 bits
-//                       of the index key hashkey (a path key is 64 bits wide:
-//                       its bits 32..56 are XORed with them), bits 57..63 the
-//                       generation
+//                       hashbd2 or the sequence key hashseq for path entries),
+//                       bits 32..56 the low 25 bits of the index key hashkey
+//                       (path and sequence keys, 33 and 64 bits wide, are
+//                       XORed in whole), bits 57..63 the generation
 //   handWord  4 bytes   HandCode | marks (bits 32..63 of a hand word are always 0)
 //   move      2 bytes   best move of the side to move, 0 for none
 //   value     2 bytes   proof: mate score minus GameCnt; see below for the others
@@ -34,8 +34,8 @@
 // 1 MB or more, so they never meet in one window. Two positions of a window
 // then pass for each other with a chance of about ttblsize / (101 x 2^64)
 // per comparison: one false match in some 100 days at 64 MB, in some 40
-// hours at 4000 MB. At the root the path key is the board key, so both give
-// the same slot key.
+// hours at 4000 MB. At the root the path and sequence keys are the board
+// key, so all three give the same slot key.
 //
 // Generation: the solve entry advances ttGeneration (7 bits, wrapping) for
 // every new problem, not for the alternative-solution solves of the same
@@ -48,9 +48,9 @@
 // it returns to; a result made during refinement (MarkRefinement) holds the
 // mate-score budget it was made with: a disproof disproves the position for
 // every budget up to that one, open numbers count only for the same budget; a
-// disproof that rests on a repetition of a position
-// above its own node is stored under the path key and holds the GameCnt of
-// that position; any other entry holds the depth estimate of its search.
+// disproof that rests on a repetition of a position above its own node is
+// stored under the sequence key and holds the GameCnt of that position; any
+// other entry holds the depth estimate of its search.
 //
 // Disproofs and repetitions (the graph-history interaction): a repetition
 // counts as a failure of the attacker (perpetual check does not mate). That
@@ -59,7 +59,8 @@
 // they fail only on this path. Every disproof therefore carries the ply of
 // the highest path position it rests on (pathDependence); a node whose
 // disproof rests on nothing above it stores it under the board key, any other
-// under the path key.
+// under the sequence key: the key of this very order of moves, as another
+// order of the same moves passes through other positions.
 //
 // Hand dominance: a proof made with hand Hs proves the same board for every
 // hand that holds at least Hs (each unary field a superset, at least as many
@@ -204,7 +205,7 @@ int ttHashfull();
 int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn);
 // The general store. Returns 1 if an entry was written.
 int ttStore(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move);
-// The store that ends every node search. A disproof goes under the path key
+// The store that ends every node search. A disproof goes under the sequence key
 // when pathDependence lies above the node.
 int ttStoreResult(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move);
 // kPieceScore for every piece that hand a holds beyond hand b; 0 unless a holds b.

@@ -1,6 +1,7 @@
 // Random keys, incremental key updates, position setup and problem initialisation.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "position/board.h"
@@ -72,37 +73,39 @@ TEST(Keys, HashMovePieceOnTheBoard) {
     EXPECT_EQ(capbit, 0x40000u);
 }
 
-TEST(Keys, PathKeyOfAMoveDependsOnItsPly) {
-    const uint64_t root = hashbd2 = 0x123456789;
-    const auto pathDelta = [&](int gameCnt, int from) {
+TEST(Keys, PathAndSequenceKeysOfAMove) {
+    const uint64_t root = 0x123456789;
+    // The change a move makes to the path key and to the sequence key.
+    const auto deltas = [&](int gameCnt, int from) {
         GameCnt = int16_t(gameCnt);
+        hashbd2 = hashseq = root;
         hashPath(0, PAWN, from, 40);
-        const uint64_t d = hashbd2 ^ root;
+        const std::pair<uint64_t, uint64_t> d = {hashbd2 ^ root, hashseq ^ root};
         hashPath(0, PAWN, from, 40);
         EXPECT_EQ(hashbd2, root) << "applied twice";
+        EXPECT_EQ(hashseq, root) << "applied twice";
         return d;
     };
-    EXPECT_NE(pathDelta(1, 82), pathDelta(2, 82)) << "a drop";
-    EXPECT_NE(pathDelta(1, 31), pathDelta(2, 31)) << "a board move";
-    EXPECT_NE(pathDelta(1, 31), pathDelta(1, 82));
-    EXPECT_NE(pathDelta(1, 31), 0u);
+    const uint64_t v = hashcode[0][PAWN][40][1];
+    EXPECT_EQ(deltas(1, 82).first, 2 + v);
+    EXPECT_NE(deltas(1, 82).first, deltas(2, 82).first) << "a drop at another depth";
+    EXPECT_EQ(deltas(1, 31).first, deltas(2, 31).first) << "a board move at another depth";
+    EXPECT_EQ(deltas(1, 31).first, hashcode[0][PAWN][31][1] + v);
+    EXPECT_NE(deltas(1, 82).second, deltas(2, 82).second);
+    EXPECT_NE(deltas(1, 31).second, deltas(2, 31).second) << "the sequence key: a board move at another depth";
 
-    // Two orders of the same two moves (played at plies 1 and 3) reach two path keys.
-    const auto twoMoves = [&](int firstFrom, int secondFrom) {
-        hashbd2 = root;
-        GameCnt = 1;
-        hashPath(0, GOLD, firstFrom, 40);
-        GameCnt = 3;
-        hashPath(0, SILVER, secondFrom, 50);
-        return hashbd2;
+    // Two orders of the same two moves (at plies 1 and 3): one path key, two sequence keys.
+    const auto twoMoves = [&](int goldPly, int silverPly) {
+        hashbd2 = hashseq = root;
+        GameCnt = int16_t(goldPly);
+        hashPath(0, GOLD, 31, 40);
+        GameCnt = int16_t(silverPly);
+        hashPath(0, SILVER, 49, 50);
+        return std::pair<uint64_t, uint64_t>{hashbd2, hashseq};
     };
-    hashbd2 = root;
-    GameCnt = 1;
-    hashPath(0, SILVER, 49, 50);
-    GameCnt = 3;
-    hashPath(0, GOLD, 31, 40);
-    const uint64_t swapped = hashbd2;
-    EXPECT_NE(swapped, twoMoves(31, 49));
+    const auto one = twoMoves(1, 3), other = twoMoves(3, 1);
+    EXPECT_EQ(one.first, other.first);
+    EXPECT_NE(one.second, other.second);
     GameCnt = 0;
 }
 
@@ -123,6 +126,7 @@ TEST(Keys, SetupPositionDerivesListsAndHand) {
     EXPECT_EQ(PieceList[1][1], 54);
     EXPECT_EQ(PieceList[1][PieceCnt[1]], 80);
     EXPECT_EQ(hashbd2, hashbd);
+    EXPECT_EQ(hashseq, hashbd);
     EXPECT_EQ(capbit, 0u);
 
     setupSfen("4k4/9/9/9/9/9/9/9/9 b 2R2B4G4S4N4L18P 1");

@@ -59,7 +59,7 @@ struct Snapshot {
     int16_t board[kSquares], color[kSquares];
     int16_t pieces[2][kSquares];  // king, then the other pieces sorted
     int16_t pieceCnt[2], gameCnt;
-    uint64_t hashkey, hashbd, hashbd2, capbit;
+    uint64_t hashkey, hashbd, hashbd2, hashseq, capbit;
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -77,6 +77,7 @@ Snapshot snapshot() {
     s.hashkey = hashkey;
     s.hashbd = hashbd;
     s.hashbd2 = hashbd2;
+    s.hashseq = hashseq;
     s.capbit = capbit;
     return s;
 }

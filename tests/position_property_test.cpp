@@ -30,7 +30,7 @@ struct PositionState {
     int16_t board[kSquares], color[kSquares], captured[2][KIND_NB], pawnCnt[2][9], pieceCnt[2];
     int16_t king[2];
     int16_t pieces[2][kSquares];  // entries 1..PieceCnt sorted, the rest 0
-    uint64_t hashkey, hashbd, hashbd2, capbit;
+    uint64_t hashkey, hashbd, hashbd2, hashseq, capbit;
     int16_t gameCnt, gamePly;
 };
 
@@ -49,6 +49,7 @@ PositionState currentState() {
     s.hashkey = hashkey;
     s.hashbd = hashbd;
     s.hashbd2 = hashbd2;
+    s.hashseq = hashseq;
     s.capbit = capbit;
     s.gameCnt = GameCnt;
     s.gamePly = GamePly;
@@ -71,6 +72,7 @@ std::string stateDiff(const PositionState& a, const PositionState& b) {
     part("hashkey", &a.hashkey, &b.hashkey, sizeof a.hashkey);
     part("hashbd", &a.hashbd, &b.hashbd, sizeof a.hashbd);
     part("hashbd2", &a.hashbd2, &b.hashbd2, sizeof a.hashbd2);
+    part("hashseq", &a.hashseq, &b.hashseq, sizeof a.hashseq);
     part("capbit", &a.capbit, &b.capbit, sizeof a.capbit);
     part("GameCnt", &a.gameCnt, &b.gameCnt, sizeof a.gameCnt);
     part("GamePly", &a.gamePly, &b.gamePly, sizeof a.gamePly);
@@ -115,7 +117,7 @@ std::string freshSetupErrors(bool pawnsKept, int handKind = 0, int handDelta = 0
     std::memcpy(cnt, PieceCnt, sizeof cnt);
     std::memcpy(index, Pindex, sizeof index);
     std::memcpy(pawns, PawnCnt, sizeof pawns);
-    const uint64_t key = hashkey, bd = hashbd, bd2 = hashbd2, cap = capbit;
+    const uint64_t key = hashkey, bd = hashbd, bd2 = hashbd2, seq = hashseq, cap = capbit;
     const uint8_t both = sougyoku;
     Captured[0][handKind] += int16_t(handDelta);
     setupPosition();
@@ -134,6 +136,7 @@ std::string freshSetupErrors(bool pawnsKept, int handKind = 0, int handDelta = 0
     hashkey = key;
     hashbd = bd;
     hashbd2 = bd2;
+    hashseq = seq;
     capbit = cap;
     sougyoku = both;
     return err;
@@ -219,7 +222,7 @@ void expectCheckAnalysis(const AttackMap map0, const std::string& where) {
 
 struct LightResult {
     int16_t board[kSquares], color[kSquares];
-    uint64_t hashkey, hashbd, hashbd2, capbit;
+    uint64_t hashkey, hashbd, hashbd2, hashseq, capbit;
 };
 
 // The moves worth a light trial: every board move, the chosen move, and one
@@ -274,6 +277,7 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
             result.hashkey = hashkey;
             result.hashbd = hashbd;
             result.hashbd2 = hashbd2;
+            result.hashseq = hashseq;
             result.capbit = capbit;
         }
         undoMoveLight(f, t, ck, cs);
@@ -335,6 +339,7 @@ void playout(const TestPosition& pos, std::mt19937& rng) {
         ASSERT_EQ(hashkey, light.hashkey) << at();
         ASSERT_EQ(hashbd, light.hashbd) << at();
         ASSERT_EQ(hashbd2, light.hashbd2) << at();
+        ASSERT_EQ(hashseq, light.hashseq) << at();
         ASSERT_EQ(capbit, light.capbit) << at();
         side ^= 1;
     }

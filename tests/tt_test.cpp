@@ -17,9 +17,9 @@
 
 namespace {
 
-// Board key and path key of the position under test; X is another position
+// Board key, path key and sequence key of the position under test; X is another position
 // whose entries share the window.
-constexpr uint64_t B = 0x5A17C3E9, P = 0x2D44B08F, X = 0x13579BDF;
+constexpr uint64_t B = 0x5A17C3E9, P = 0x2D44B08F, Q = 0x6E21F4A7D0C3B985, X = 0x13579BDF;
 constexpr uint64_t kHashKey = 12345;
 
 // Hands (HandCode).
@@ -116,6 +116,10 @@ const Case kCases[] = {
     {.name = "LargerHandDisproofAnswers",
      .before = {{0, B, G1 | P1, PINF, 0, 9, kMove}},
      .answer = {1, 9 + kP, PINF, 0, G1, kMove}},
+    {.name = "SequenceKeyDisproofAnswersWithWhatItRestsOn",
+     .ctx = {.gameCnt = 4},
+     .before = {{0, Q, G1, PINF, 0, 2, kMove}},
+     .answer = {.found = 1, .value = 2, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .dependence = 2}},
     {.name = "PathKeyDisproofAnswersWithWhatItRestsOn",
      .ctx = {.gameCnt = 4},
      .before = {{0, P, G1, PINF, 0, 2, kMove}},
@@ -454,12 +458,12 @@ const Case kCases[] = {
      .after = {{0, B, G1, PINF, 0, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     // A disproof resting on a repetition of a position above the node holds
     // only on this path; the value keeps the ply it rests on.
-    {.name = "PathDependentDisproofResultGoesToPathKey",
+    {.name = "PathDependentDisproofResultGoesToSequenceKey",
      .ctx = {.gameCnt = 4, .pathDependence = 2},
      .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, PINF, 0, kMove},
-     .after = {{0, B, G1, 1, 1, 1, kOther}, {1, P, G1, PINF, 0, 2, kMove}}},
+     .after = {{0, B, G1, 1, 1, 1, kOther}, {1, Q, G1, PINF, 0, 2, kMove}}},
     // A disproof under the limit keeps its budget in the value: kept under
     // the path key when it rests on the parent, not kept when higher up.
     {.name = "RefinementPathDependentDisproofOnParentKept",
@@ -467,7 +471,7 @@ const Case kCases[] = {
      .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 6, PINF, 0, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, P, G1 | MarkRefinement, PINF, 0, 6, kMove}}},
+     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, Q, G1 | MarkRefinement, PINF, 0, 6, kMove}}},
     {.name = "RefinementDisproofRestingHigherUpNotKept",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4, .pathDependence = 2, .limitDependent = 1},
      .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
@@ -579,7 +583,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(ttable[0] && ttable[1]);
-        savedKeys = {hashkey, hashbd, hashbd2, capbit};
+        savedKeys = {hashkey, hashbd, hashbd2, capbit, hashseq};
         std::memcpy(savedCaptured, Captured, sizeof Captured);
         savedGameCnt = GameCnt;
         savedInHenbetsu = InHenbetsu;
@@ -598,6 +602,7 @@ protected:
         hashbd = savedKeys[1];
         hashbd2 = savedKeys[2];
         capbit = savedKeys[3];
+        hashseq = savedKeys[4];
         std::memcpy(Captured, savedCaptured, sizeof Captured);
         GameCnt = savedGameCnt;
         InHenbetsu = savedInHenbetsu;
@@ -627,6 +632,7 @@ TEST_P(TtCaseTest, Window) {
     hashkey = kHashKey;
     hashbd = B;
     hashbd2 = P;
+    hashseq = Q;
     capbit = c.ctx.hand;
     std::memset(Captured, 0, sizeof Captured);
     for (int k = PAWN; k <= ROOK; k++) Captured[0][k] = handCount(c.ctx.hand, k);
