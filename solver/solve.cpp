@@ -22,7 +22,10 @@ constexpr int kMaxConsolidationPasses = 1000;
 // the line walk cannot close, before the solve gives up.
 constexpr int kMaxProofRepairs = 8;
 // Expansions of the first turn of a root search; every pair of turns (one
-// towards a proof, one towards a disproof) doubles it.
+// towards a proof, one towards a disproof) makes it half as large again.
+// Against doubling: the slowest positions without a mate of the public sets
+// 2 to 23% faster, two more Zukō problems at the composer's length within
+// 60 s, the answers on the game positions the same.
 constexpr int64_t kFirstTurnExpansions = 20000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
@@ -42,7 +45,7 @@ bool isSymmetric() {
 // turns: for a budget of expansions it works towards a proof (the attacker
 // nodes share their threshold out among the checks), then for the same budget
 // towards a disproof (each check searched to its end, as every check has to
-// fail), and so on with budgets that double; the table carries the work
+// fail), and so on with budgets that grow by half; the table carries the work
 // from turn to turn.
 int16_t rootSearch(int side, PnDn& pn, PnDn& dn) {
     uint64_t hand;
@@ -59,7 +62,7 @@ int16_t rootSearch(int side, PnDn& pn, PnDn& dn) {
         reportProgress(2);
         if (flag.stop != 2) return result;
         flag.stop = 0;
-        if (turn & 1) budget *= 2;
+        if (turn & 1) budget += budget / 2;
     }
 }
 
