@@ -58,6 +58,7 @@ PnDn disproofEstimate() {
 }  // namespace
 
 int tryDefenderMove(int f, int t) {
+    if (genExistenceOnly == 2) return 1;
     if (!treeHasRoom()) return 0;
     const int x = t & 0x7F;
     const int K = genOwnKing;
@@ -72,6 +73,11 @@ int tryDefenderMove(int f, int t) {
     if (!drop && (f == K ? attackMaps[0][x] != 0 || attackedThrough(x, K, 0) : attackedThrough(K, f, 0))) {
         undoMoveLight(f, t, ck, cs);
         return 0;
+    }
+    if (genExistenceOnly) {
+        undoMoveLight(f, t, ck, cs);
+        genExistenceOnly = 2;
+        return 1;
     }
     NodeCnt++;
     droppawnblack = 0;

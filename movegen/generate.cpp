@@ -18,6 +18,7 @@ uint16_t simHint[2];
 uint8_t treeFull;
 uint8_t sliderReach[kSquares];
 uint8_t ownKingChecked;
+uint8_t genExistenceOnly;
 
 PnDn g_pnbak;
 PnDn g_dnbak;
@@ -148,4 +149,12 @@ void generateMoves(int s, int p) {
         }
     }
     TrPnt[p + 1] = int16_t(genCount);
+}
+
+bool hasLegalEvasion() {
+    genExistenceOnly = 1;
+    generateMoves(1, GamePly);
+    const bool found = genExistenceOnly == 2;
+    genExistenceOnly = 0;
+    return found;
 }

@@ -23,6 +23,9 @@ extern uint16_t simHint[2];   // mating moves of related positions while a simul
 extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
 extern uint8_t sliderReach[kSquares];  // attacker node: squares the attacker's sliders attack
 extern uint8_t ownKingChecked;         // attacker node with both kings: the attacker's king is in check
+// 1 while a defender node only asks whether it has a legal evasion: the
+// candidates are not evaluated, and the first legal one sets 2. 0 otherwise.
+extern uint8_t genExistenceOnly;
 
 // --- Node results left for the node searches (reset by the searches before generation) ---
 extern PnDn g_pnbak;          // attacker: smallest pn among the checks folded in
@@ -42,6 +45,10 @@ extern uint16_t longestDefence;  // defender node: the longest defence of a know
 // Expands the node at ply for the side; its moves end up in
 // Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1].
 void generateMoves(int side, int ply);
+// True when the defender to move has a legal answer to the check. Evaluates
+// no candidate (no table look-ups, no estimates) and stops at the first one:
+// for nodes where only a mate right here would count.
+bool hasLegalEvasion();
 // Applies the drop rules for genSide and evaluates the drop if they pass.
 int tryDrop(int kind, int sq);
 // The drop rules for any side, without evaluating.

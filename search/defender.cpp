@@ -65,6 +65,13 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         int16_t result;
         if (tableEndsNode(th, thDn, pn, dn, result)) return result;
     }
+    // Refinement, where only a mate right here would fit: with no proof in
+    // the table, any legal evasion disproves the node, so the evasions need
+    // no look-ups and no estimates.
+    if (onlyMatedHere && InHenbetsu != 0 && hasLegalEvasion()) {
+        NodeExp++;
+        return disprovedByLimit(pn, dn, hand);
+    }
 
     // Steps 4 to 6, twice at most: a node reached by capturing a dropped piece
     // first tries its defences without that piece in the attacker's hand. If

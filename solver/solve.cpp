@@ -25,8 +25,10 @@ constexpr int kMaxProofRepairs = 8;
 // towards a proof, one towards a disproof) makes it half as large again.
 // Against doubling: the slowest positions without a mate of the public sets
 // 2 to 23% faster, two more Zukō problems at the composer's length within
-// 60 s, the answers on the game positions the same.
-constexpr int64_t kFirstTurnExpansions = 20000;
+// 60 s, the answers on the game positions the same. A first turn of 200000
+// rather than 20000 settled all 108 unsound Zukō variants within 30 s in two
+// runs against 106; 100000 and 500000 were worse, so the gain is local.
+constexpr int64_t kFirstTurnExpansions = 200000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
 bool isSymmetric() {

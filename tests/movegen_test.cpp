@@ -152,6 +152,7 @@ struct Coverage {
     int attackerNodes = 0, bothKings = 0, discovered = 0, promotions = 0;
     int drops[8] = {};
     int defenderNodes = 0, doubleChecks = 0, contactChecks = 0, lineDrops = 0, pinned = 0, defenderPromotions = 0;
+    int mated = 0;
 };
 
 // A check whose moved piece does not reach the king itself.
@@ -222,7 +223,12 @@ void checkDefenderNode(const std::string& where, Coverage& cov) {
         expected.push_back(m);
     }
     EXPECT_EQ(compareMoves(stored, expected), "") << where << ": defender node";
+    // The existence test of the leaves of a limited search agrees with the full generation.
+    const Snapshot before = snapshot();
+    EXPECT_EQ(hasLegalEvasion(), n > 0) << where << ": existence of an evasion";
+    EXPECT_TRUE(snapshot() == before) << where << ": position not restored by the existence test";
     cov.defenderNodes++;
+    cov.mated += n == 0;
     const int checkers = checkersOnBoard();
     cov.doubleChecks += checkers >= 2;
     bool lineDrop = false, contact = checkers == 1;
@@ -304,6 +310,7 @@ TEST(MoveGeneration, StoresEveryLegalCheckAndEvasionExceptTheIntendedOmissions) 
     EXPECT_GT(cov.lineDrops, 50);
     EXPECT_GT(cov.pinned, 20);
     EXPECT_GT(cov.defenderPromotions, 5);
+    EXPECT_GT(cov.mated, 5);
 }
 
 TEST(MoveGeneration, RootSymmetryKeepsOneHalfOfTheBoard) {
