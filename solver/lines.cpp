@@ -340,6 +340,16 @@ void reportRecordedSolution(int side) {
     for (int k = n; k >= 1; k--) unmakeLineMove(lineMover(side, k), k, k);
 }
 
+void takeRecordedSolution(int side) {
+    int n = 0;
+    while (n < kMaxLineMoves && PrSol[n + 1] != 0) {
+        PrVar[n + 1] = PrSol[n + 1];
+        n++;
+    }
+    PrVar[n + 1] = -2;
+    reportRecordedSolution(side);
+}
+
 void buildNoMateLine(int side) {
     constexpr int kMaxNoMateMoves = 1499;
     int k = 1, s = side;

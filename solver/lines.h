@@ -30,6 +30,7 @@ bool isPlayable(int side, uint16_t move);
 void makeLineMove(int side, int entry, int k, uint16_t move);
 void unmakeLineMove(int side, int entry, int k);
 
+// Follows the table's best moves from the root into PrVar and shows the line.
 void extractSolution(int side);
 // Replays the solution in PrVar from the root: nullptr when every move is
 // legal, every attacker's move checks, the line ends with one (not with a
@@ -43,4 +44,6 @@ int recordSolution(int side);
 int16_t replaySolution(int side);
 // Shows the line in PrSol as a principal-variation line.
 void reportRecordedSolution(int side);
+// Takes the line in PrSol as the answer (into PrVar) and shows it.
+void takeRecordedSolution(int side);
 void buildNoMateLine(int side);

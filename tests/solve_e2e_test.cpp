@@ -96,7 +96,9 @@ TEST(SolveEndToEnd, ResultLines) {
 // The shortest mate, shown so before it is given: game positions in which the
 // first mate found is longer, and one whose only last defence is a moved
 // interposition. The collection counts every interposition, so none of these
-// is shorter under the rules of mate problems.
+// is shorter under the rules of mate problems. The last case (gm11-235 after
+// two moves) once came out two plies short: its line followed a shorter mate
+// found later for the position after 4h3h, though the defender had 2d2f.
 TEST(SolveEndToEnd, TheShortestMateIsGiven) {
     const struct {
         const char* id;
@@ -107,6 +109,7 @@ TEST(SolveEndToEnd, TheShortestMateIsGiven) {
         {"gm9-203", "1n5n1/l3Pg1k1/p2p3p1/2P1Bp1s1/P1pNp1p1s/5B3/1+r1G1PN1+l/1+l1K5/L6R1 w G2Pg2s5p 98", 9},
         {"gm9-355", "l+S2+Rn1nl/4+R1gk1/2n1pp1p1/p1p5p/9/1PPS2P1P/P2PP4/2G2G3/L+p1K3N+b b BG2SL3Pp 69", 9},
         {"gm11-211", "ln+B6/5S1P1/p2p1ppk1/1p2p1s2/b1PN3pg/2lP2P2/PPN1PP+R2/2S6/L2GKG1NL b RS3Pg 89", 11},
+        {"gm11-235+2", "ln1gkg1nl/6s2/p2ppp2p/2p2SPR1/6p2/P1PPP4/3G1P2P/2+pG1Ks2/L1+r4NL w N2P2bsp 1", 9},
     };
     EngineProcess e;
     startGame(e);
