@@ -32,8 +32,9 @@ constexpr int kMaxProofRepairs = 8;
 // Against doubling: the slowest positions without a mate of the public sets
 // 2 to 23% faster, two more Zukō problems at the composer's length within
 // 60 s, the answers on the game positions the same. A first turn of 200000
-// rather than 20000 settled all 108 unsound Zukō variants within 30 s in two
-// runs against 106; 100000 and 500000 were worse, so the gain is local.
+// rather than 20000 settled 108, 108, 107 and 105 of the 108 unsound Zukō
+// variants within 30 s in four runs, against 106; 100000 and 500000 were
+// worse, so the gain is local and the slowest few stay near the limit.
 constexpr int64_t kFirstTurnExpansions = 200000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
