@@ -15,12 +15,6 @@
 namespace {
 
 int16_t solutionValue;  // mate score of the current solution
-// The answer is the recorded solution itself, not the line the table's best
-// moves give: set when refinement ends with the recorded solution proved the
-// shortest. The table may by then hold shorter mates of positions on it (from
-// later passes), and following them would cut the line short where the
-// defender had a longer answer than the one the line shows.
-bool answerIsRecorded;
 
 // Consolidation passes of one proof line before it is taken as it stands.
 constexpr int kMaxConsolidationPasses = 1000;
@@ -107,7 +101,6 @@ enum class Outcome { Mate, NoMate, Unknown };
 Outcome solveRoot(int side, const char*& why) {
     PnDn pn = 1, dn = 1;
     int previous = kPathSize, repairs = 0;
-    answerIsRecorded = false;
     solutionValue = rootSearch(side, pn, dn);
     for (;;) {
         if (flag.stop) return Outcome::Unknown;
@@ -119,7 +112,6 @@ Outcome solveRoot(int side, const char*& why) {
             if (InHenbetsu == 0) return Outcome::NoMate;
             // No mate within the limit: the recorded solution is the shortest.
             solutionValue = replaySolution(side);
-            answerIsRecorded = true;
             return Outcome::Mate;
         }
         solved = 1;
@@ -200,7 +192,12 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     flag.depthLimit = 0;
     MaxSearchDepth = kNoDepthLimit;
     if (outcome == Outcome::Mate) {
-        if (answerIsRecorded) takeRecordedSolution(side);
+        // A refined mate is the recorded solution itself, not the line of the
+        // table's best moves: the table may by then hold shorter mates of
+        // positions on it (from later passes), and following them would cut
+        // the line short where the defender had a longer answer than the one
+        // the line shows. The alternative-solution solve reads its line.
+        if (global_mode != 0) takeRecordedSolution(side);
         else extractSolution(side);
         // No answer without its moves: a line that does not replay is a failure of the search.
         if (const char* fault = checkSolutionLine(side)) {
