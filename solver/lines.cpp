@@ -124,6 +124,28 @@ const char* checkSolutionLine(int side) {
     return why ? message : nullptr;
 }
 
+int legalLineMoves(int side, int k, uint16_t* moves, int capacity) {
+    int count = 0;
+    auto tryMove = [&](uint16_t m) {
+        // Tried as move k + 1 of a longer line, so that it uses Tree[k].
+        if (count < capacity && unplayable(side, m, k + 1, kMaxLineMoves + 1) == nullptr) {
+            unmakeLineMove(side, k, k + 1);
+            moves[count++] = m;
+        }
+    };
+    for (int from = 0; from < kSquares; from++) {
+        if (color[from] != side) continue;
+        for (int to = 0; to < kSquares; to++) {
+            tryMove(uint16_t(from << 8 | to));
+            tryMove(uint16_t(from << 8 | to | kPromoteBit));
+        }
+    }
+    for (int kind = PAWN; kind <= ROOK; kind++)
+        if (Captured[side][kind] > 0)
+            for (int to = 0; to < kSquares; to++) tryMove(uint16_t((dropBase(side) + kind) << 8 | to));
+    return count;
+}
+
 void makeLineMove(int side, int entry, int k, uint16_t m) {
     node = &Tree[entry];
     node->from = uint8_t(m >> 8);
@@ -151,7 +173,7 @@ void extractSolution(int side) {
     for (int j = n; j >= 1; j--) unmakeLineMove(lineMover(side, j), j - 1, j);
 }
 
-int verifyProofLine(int side, int16_t& value, PnDn& pn) {
+int verifyProofLine(int side, int base, int16_t& value, PnDn& pn) {
     const int16_t startValue = value;
     int changed = 0;
     bool matching = global_mode == 0;
@@ -160,7 +182,7 @@ int verifyProofLine(int side, int16_t& value, PnDn& pn) {
     flag.lineWalk = 1;
 
     // Forward walk along the stored moves.
-    int i = 1, s = side;
+    int i = base + 1, s = lineMover(side, base + 1);
     for (;;) {
         uint16_t m;
         if (lookupLine(s)) {
@@ -235,7 +257,7 @@ int verifyProofLine(int side, int16_t& value, PnDn& pn) {
     }
 
     // Backward walk: store every position of the line again with exact values.
-    for (int j = n; j >= 1; j--) {
+    for (int j = n; j > base; j--) {
         const int mj = lineMover(side, j);
         unmakeLineMove(mj, j, j);
         const uint16_t mv = entryMove(Tree[j]);
@@ -292,15 +314,15 @@ int verifyProofLine(int side, int16_t& value, PnDn& pn) {
     return changed;
 }
 
-int recordSolution(int side) {
-    int n = 0, s = side;
+int recordSolution(int side, int base) {
+    int n = base, s = lineMover(side, base + 1);
     while (n < kMaxLineMoves && lookupLine(s) && pnhash == 0 && PV != 0 && isPlayable(s, PV)) {
         n++;
         makeLineMove(s, n, n, PV);
         s ^= 1;
     }
     PrSol[n + 1] = 0;
-    for (int k = n; k >= 1; k--) {
+    for (int k = n; k > base; k--) {
         unmakeLineMove(lineMover(side, k), k, k);
         PrSol[k] = int16_t(entryMove(Tree[k]));
         PV = uint16_t(PrSol[k]);

@@ -26,6 +26,10 @@ inline int lineMover(int side, int k) { return (k & 1) ? side : side ^ 1; }
 int lookupLine(int side);
 // True when a table move can be played by the side in the current position.
 bool isPlayable(int side, uint16_t move);
+// The legal moves of the side in the current position, where it plays move k
+// of a line (Tree[k] is used to try them): board moves, then drops; returns
+// how many were written into moves, at most capacity.
+int legalLineMoves(int side, int k, uint16_t* moves, int capacity);
 // Writes move k of a walk into its Tree entry and makes it for the side.
 void makeLineMove(int side, int entry, int k, uint16_t move);
 void unmakeLineMove(int side, int entry, int k);
@@ -37,10 +41,12 @@ void extractSolution(int side);
 // pawn drop, which would mate by a pawn drop) and then the defender can move
 // no piece (only futile drops may remain); else what is wrong, with the ply.
 const char* checkSolutionLine(int side);
-// Walks, checks and repairs the proof line; returns 1 when something changed.
-int verifyProofLine(int side, int16_t& value, PnDn& pn);
-// Copies the table's solution line into PrSol; returns its number of moves.
-int recordSolution(int side);
+// Walks, checks and repairs the proof line from the position after its first
+// base moves (made, in Tree[1..base]); returns 1 when something changed.
+int verifyProofLine(int side, int base, int16_t& value, PnDn& pn);
+// Copies the table's solution line from the position after the first base
+// moves into PrSol[base + 1..]; returns the number of moves of the whole line.
+int recordSolution(int side, int base);
 int16_t replaySolution(int side);
 // Shows the line in PrSol as a principal-variation line.
 void reportRecordedSolution(int side);

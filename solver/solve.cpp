@@ -50,8 +50,7 @@ bool isSymmetric() {
 // towards a disproof (each check searched to its end, as every check has to
 // fail), and so on with budgets that grow by half; the table carries the work
 // from turn to turn.
-int16_t rootSearch(int side, PnDn& pn, PnDn& dn) {
-    uint64_t hand;
+int16_t rootSearch(int side, PnDn& pn, PnDn& dn, uint64_t& hand) {
     int16_t result = 0;
     int64_t budget = kFirstTurnExpansions;
     for (int turn = 0;; turn++) {
@@ -69,26 +68,117 @@ int16_t rootSearch(int side, PnDn& pn, PnDn& dn) {
     }
 }
 
-// Walks the proof line until it stands, every position on it stored with its
-// exact value and the defender's longest reply, and records it in PrSol;
-// returns its number of moves. pn becomes non-zero when the line has a hole
+// Walks the proof line from the position after the line's first base moves
+// until it stands, every position on it stored with its exact value and the
+// defender's longest reply, and records it in PrSol; returns the number of
+// moves of the whole line. pn becomes non-zero when the line has a hole
 // that the walk could not close. The walks see every proof, whatever the
 // limit of the search that found it: a futile interposition deeper down was
 // searched under a limit two plies wider.
-int consolidate(int side, PnDn& pn) {
+int consolidate(int side, int base, PnDn& pn) {
     const int16_t limit = MaxSearchDepth, limitSwitch = flag.depthLimit;
     MaxSearchDepth = kNoDepthLimit;
     flag.depthLimit = 0;
     for (int passes = 0; passes < kMaxConsolidationPasses; passes++) {
-        const int changed = verifyProofLine(side, solutionValue, pn);
+        const int changed = verifyProofLine(side, base, solutionValue, pn);
         if (pn != 0 || changed == 0) break;
         reportProgress(2);
         if (flag.stop) break;
     }
-    const int n = pn == 0 && global_mode != 0 ? recordSolution(side) : 0;
+    const int n = pn == 0 && global_mode != 0 ? recordSolution(side, base) : 0;
     MaxSearchDepth = limit;
     flag.depthLimit = limitSwitch;
     return n;
+}
+
+// More than the legal moves of a king's side in check.
+constexpr int kMaxDefences = 600;
+
+enum class Limited { Mate, NoMate, Stopped };
+
+// A search from the position after the line's first `made` moves (made, the
+// attacker to move) for a mate that ends within `plies` plies from the root;
+// hand gets the proof's hand and marks.
+Limited mateWithin(int side, int made, int plies, uint64_t& hand) {
+    const int16_t limit = MaxSearchDepth;
+    const uint8_t limitSwitch = flag.depthLimit;
+    MaxSearchDepth = int16_t(mateScore(plies, 0));
+    flag.depthLimit = 1;
+    TrPnt[made + 1] = int16_t(made + 1);
+    PnDn pn = 1, dn = 1;
+    rootSearch(lineMover(side, made + 1), pn, dn, hand);
+    MaxSearchDepth = limit;
+    flag.depthLimit = limitSwitch;
+    if (flag.stop) return Limited::Stopped;
+    return pn == 0 ? Limited::Mate : dn == 0 ? Limited::NoMate : Limited::Stopped;
+}
+
+// At the defender's move k of a line of the proved length n (the first k - 1
+// moves made), a defence other than `shown` that is mated within n plies but
+// not within n - 2, and whose proof does not show it a futile interposition
+// (only a drop can be one); it is left made as move k. 0 when the searches
+// stop first or there is none.
+uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
+    uint16_t moves[kMaxDefences];
+    const int count = legalLineMoves(1, k, moves, kMaxDefences);
+    for (int i = 0; i < count; i++) {
+        const uint16_t m = moves[i];
+        if (m == shown) continue;
+        makeLineMove(1, k, k, m);
+        uint64_t hand = 0;
+        if (mateWithin(side, k, n - 2, hand) == Limited::NoMate && mateWithin(side, k, n, hand) == Limited::Mate &&
+            !(isDropFrom(moveFrom(m)) && (hand & MarkFutile)))
+            return m;
+        unmakeLineMove(1, k, k);
+        if (flag.stop) return 0;
+    }
+    return 0;
+}
+
+// The recorded solution has the proved length, but its defences need not be
+// the longest: a pass records the first mate within its limit, and after a
+// defence that is refuted faster the line may go on with a slower attack.
+// Every defence of the line is tested by a search for a mate two plies
+// shorter after it; one that fails the test is replaced by a longest defence
+// and the line is recorded anew from there by a pass limited to the proved
+// length. The walk goes on below the change, so that the line ends up with
+// the longest defence at every move. If the searches stop first or disagree,
+// the recorded solution stays as it was.
+void settleMainLine(int side) {
+    int n = 0;
+    while (n < kMaxLineMoves && PrSol[n + 1] != 0) n++;
+    static int16_t kept[kPathSize];
+    for (int k = 1; k <= n + 1; k++) kept[k] = PrSol[k];
+    int made = 0, length = n;
+    bool settled = true;
+    for (int k = 1; k < length && settled; k++) {
+        const int mover = lineMover(side, k);
+        makeLineMove(mover, k, k, uint16_t(PrSol[k]));
+        made = k;
+        if (mover == 0) continue;
+        uint64_t hand = 0;
+        const Limited r = mateWithin(side, k, n - 2, hand);
+        if (r == Limited::NoMate) continue;
+        unmakeLineMove(1, k, k);
+        made = k - 1;
+        const uint16_t m = r == Limited::Mate ? longestDefence(side, k, n, uint16_t(PrSol[k])) : 0;
+        if (m == 0) {
+            settled = false;
+            break;
+        }
+        made = k;
+        PrSol[k] = int16_t(m);
+        PnDn pn = 1;
+        if (mateWithin(side, k, n, hand) != Limited::Mate) {
+            settled = false;
+            break;
+        }
+        length = consolidate(side, k, pn);
+        if (pn != 0 || length > n || flag.stop) settled = false;
+    }
+    for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(side, k), k, k);
+    if (!settled || length != n)
+        for (int k = 1; k <= n + 1; k++) PrSol[k] = kept[k];
 }
 
 enum class Outcome { Mate, NoMate, Unknown };
@@ -100,8 +190,9 @@ enum class Outcome { Mate, NoMate, Unknown };
 // that no stop caused gets its reason in why.
 Outcome solveRoot(int side, const char*& why) {
     PnDn pn = 1, dn = 1;
+    uint64_t hand = 0;
     int previous = kPathSize, repairs = 0;
-    solutionValue = rootSearch(side, pn, dn);
+    solutionValue = rootSearch(side, pn, dn, hand);
     for (;;) {
         if (flag.stop) return Outcome::Unknown;
         if (pn != 0) {
@@ -111,11 +202,12 @@ Outcome solveRoot(int side, const char*& why) {
             }
             if (InHenbetsu == 0) return Outcome::NoMate;
             // No mate within the limit: the recorded solution is the shortest.
+            settleMainLine(side);
             solutionValue = replaySolution(side);
             return Outcome::Mate;
         }
         solved = 1;
-        const int n = consolidate(side, pn);
+        const int n = consolidate(side, 0, pn);
         if (flag.stop) return Outcome::Unknown;
         if (pn != 0) {
             // A hole in the proof line: search the root again.
@@ -123,7 +215,7 @@ Outcome solveRoot(int side, const char*& why) {
                 why = "the proof line keeps a hole that the search does not close";
                 return Outcome::Unknown;
             }
-            solutionValue = rootSearch(side, pn, dn);
+            solutionValue = rootSearch(side, pn, dn, hand);
             continue;
         }
         if (global_mode == 0) return Outcome::Mate;  // the alternative-solution solve does not refine
@@ -140,7 +232,7 @@ Outcome solveRoot(int side, const char*& why) {
         Sdepth++;
         MaxSearchDepth = int16_t(mateScore(n - 2, 0));
         flag.depthLimit = 1;
-        solutionValue = rootSearch(side, pn, dn);
+        solutionValue = rootSearch(side, pn, dn, hand);
     }
 }
 
@@ -238,3 +330,4 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     MaxSearchDepth = 0;
     return &PrVar[1];
 }
+

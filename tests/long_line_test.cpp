@@ -91,7 +91,7 @@ TEST(LongLine, EveryWalkTakesTheWholeLine) {
     EXPECT_EQ(checkSolutionLine(0), nullptr);
 
     // Recorded as it is.
-    EXPECT_EQ(recordSolution(0), n);
+    EXPECT_EQ(recordSolution(0, 0), n);
     EXPECT_EQ(listed(PrSol), line.moves);
 
     // Marked as the reference and restored afterwards.

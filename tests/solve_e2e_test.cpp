@@ -122,6 +122,46 @@ TEST(SolveEndToEnd, TheShortestMateIsGiven) {
     }
 }
 
+// Every defence of the line given is a longest one: the position after each
+// of them, set up on its own, takes as many more plies as the line shows.
+// Each of these once showed a defence refuted faster than the line went on
+// (gm9-145: 2g1h, which 4g3h 3i3h S*2g mates at once).
+TEST(SolveEndToEnd, TheLineShowsTheLongestDefences) {
+    const struct {
+        const char* id;
+        const char* sfen;
+    } cases[] = {
+        {"gm9-145", "ln1gk3l/3s5/p1p2p2p/5b1p1/2S3g2/Pp4p2/3P1+rPKP/4+pBG2/L5RNL w G2N2s6p 96"},
+        {"gm11-053", "l7l/3B2G2/1k2+P3p/2psp2p1/p4S1nP/2PpP4/P1n2Png1/4R4/L2+rG1KNL b B2S3Pg3p 127"},
+        {"gm11-285", "l2R1g1nl/4ng1k1/prn4p1/2pS+B1SP1/5Pp2/1pPPK3p/P1S3+b2/1PG6/LN6L w 3Pgs3p 136"},
+    };
+    const auto words = [](const std::string& line) {
+        std::vector<std::string> w;
+        for (size_t i = 0, j; i < line.size(); i = j + 1) {
+            j = line.find(' ', i);
+            if (j == std::string::npos) j = line.size();
+            w.push_back(line.substr(i, j - i));
+        }
+        return w;
+    };
+    EngineProcess e;
+    startGame(e);
+    for (const auto& c : cases) {
+        const std::vector<std::string> line = words(last(solve(e, c.sfen)));
+        ASSERT_GE(line.size(), 4u) << c.id;
+        ASSERT_EQ(line[0], "checkmate") << c.id;
+        std::string moves;
+        for (size_t k = 1; k + 1 < line.size(); k++) {
+            moves += " " + line[k];
+            if (k % 2 == 1) continue;
+            e.sendLine("position sfen " + std::string(c.sfen) + " moves" + moves);
+            e.sendLine("go mate 30000");
+            const std::vector<std::string> rest = words(last(e.readUntil("checkmate", 60000)));
+            EXPECT_EQ(rest.size(), line.size() - k) << c.id << " after" << moves;
+        }
+    }
+}
+
 // No position with a mate is answered "no mate": the game positions of the
 // test data and the composed problems of the bench list, each with a limit
 // short enough that a slow one may time out, which is no fault here.
