@@ -149,14 +149,22 @@ void settleMainLine(int side) {
     while (n < kMaxLineMoves && PrSol[n + 1] != 0) n++;
     static int16_t kept[kPathSize];
     for (int k = 1; k <= n + 1; k++) kept[k] = PrSol[k];
-    int made = 0, length = n;
+    // The tests from the end of the line backwards first: each then finds
+    // the disproofs of the tests below it in the table.
+    int made = 0;
+    uint64_t hand = 0;
+    for (; made < n - 1; made++) makeLineMove(lineMover(side, made + 1), made + 1, made + 1, uint16_t(PrSol[made + 1]));
+    for (; made >= 1; made--) {
+        if (lineMover(side, made) == 1) mateWithin(side, made, n - 2, hand);
+        unmakeLineMove(lineMover(side, made), made, made);
+    }
+    int length = n;
     bool settled = true;
     for (int k = 1; k < length && settled; k++) {
         const int mover = lineMover(side, k);
         makeLineMove(mover, k, k, uint16_t(PrSol[k]));
         made = k;
         if (mover == 0) continue;
-        uint64_t hand = 0;
         const Limited r = mateWithin(side, k, n - 2, hand);
         if (r == Limited::NoMate) continue;
         unmakeLineMove(1, k, k);
