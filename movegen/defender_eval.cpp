@@ -174,36 +174,3 @@ int defencePreferred(const TreeEntry& e, uint16_t a) {
     if (de != da) return de < da;
     return e.from < moveFrom(a);
 }
-
-int futilityTest(uint16_t m) {
-    const int mf = moveFrom(m), mx = moveTo(m);
-    if (mf > 80 || board[mf] != KING) return 1;
-    const uint64_t savedKey = hashkey, savedBoard = hashbd, savedHand = capbit;
-    uint64_t hand;
-    int16_t value;
-    PnDn pn, dn;
-
-    // The king move, in the keys only.
-    hashMovePiece(1, KING, mf, mx);
-    if (board[mx] != EMPTY) hashMovePiece(0, board[mx], mx, -1);
-    ttLookup(0, hand, value, pn, dn);
-    const uint16_t pv = PV;
-
-    // Take back the interposition (a drop) and its capture, still in the keys only.
-    const GameRecord& y = GameList[GameCnt];
-    const int u = unpromoted[y.capturedKind];
-    hashMovePiece(0, u, kDropBase0 + u, -1);
-    const int yf = moveFrom(y.move), yt = moveTo(y.move);
-    if (y.move & kPromoteBit) {
-        hashMovePiece(0, board[yt], yt, -1);
-        hashMovePiece(0, unpromoted[board[yt]], -1, yf);
-    } else {
-        hashMovePiece(0, board[yt], yt, yf);
-    }
-    const int r = ttLookup(0, hand, value, pn, dn);
-    hashkey = savedKey;
-    hashbd = savedBoard;
-    capbit = savedHand;
-    if (r == 0) return 0;
-    return (PV & 0x7F) == (pv & 0x7F);
-}

@@ -101,4 +101,3 @@ int tryDefenderMove(int fromByte, int toByte);
 // Defence comparison among mated defences.
 int isLongerDefence(const TreeEntry& e, uint16_t bestMove, int16_t bestScore, uint64_t handWord);
 int defencePreferred(const TreeEntry& e, uint16_t otherMove);
-int futilityTest(uint16_t move);

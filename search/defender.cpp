@@ -25,11 +25,10 @@ bool checkCapturedDroppedPiece(int cnt) {
 }
 
 // The check that led here captured a piece the defender had just dropped on
-// its square, and the defence m (0 for none) goes elsewhere and is
-// futile-marked by futilityTest.
+// its square, and the defence m (0 for none) goes elsewhere.
 bool futileInterposition(uint16_t m) {
     if (!checkCapturedDroppedPiece(GameCnt)) return false;
-    return m == 0 || (moveTo(m) != moveTo(GameList[GameCnt].move) && futilityTest(m) == 1);
+    return m == 0 || moveTo(m) != moveTo(GameList[GameCnt].move);
 }
 
 // The first kind after `after` that the defender holds and may drop on the square, 0 if none.
@@ -49,8 +48,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
 
     // Step 2. The mate-score limit of refinement: a node mated here already
     // exceeds it, or only a mate right here would still fit.
-    if (flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0) &&
-        kPlyScore * GameCnt + attackerHandPenalty() > MaxSearchDepth)
+    if (flag.depthLimit == 1 && kPlyScore * GameCnt + attackerHandPenalty() > MaxSearchDepth)
         return disprovedByLimit(pn, dn, hand);
     const bool onlyMatedHere = beyondLimit(2);
 
@@ -195,9 +193,16 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 Captured[1][e]++;
                 hashMovePiece(0, e, kDropBase0 + e, -1);
                 muda_piece = int16_t(e);
-                if (InHenbetsu != 0) MaxSearchDepth += 2 * kPlyScore;
+                // Without a limit: whether the mate needs the piece must not
+                // depend on the limit of the pass, or a wider pass finds futile
+                // what a narrower one counts as a defence lasting beyond it.
+                const int16_t limit = MaxSearchDepth;
+                const uint8_t limitSwitch = flag.depthLimit;
+                MaxSearchDepth = kNoDepthLimit;
+                flag.depthLimit = 0;
                 s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
-                if (InHenbetsu != 0) MaxSearchDepth -= 2 * kPlyScore;
+                MaxSearchDepth = limit;
+                flag.depthLimit = limitSwitch;
                 hashMovePiece(0, e, -1, kDropBase0 + e);
                 Captured[0][e]++;
                 Captured[1][e]--;

@@ -30,8 +30,7 @@ constexpr int kMaxHandPieces = 38;
 // can start here if even a mate after the given number of further plies, with
 // every piece in the attacker's hand, would exceed it.
 inline bool beyondLimit(int plies) {
-    return flag.depthLimit == 1 && (muda_piece == 0 || InHenbetsu != 0) &&
-           kPlyScore * (GameCnt + plies) - kPieceScore * kMaxHandPieces > MaxSearchDepth;
+    return flag.depthLimit == 1 && kPlyScore * (GameCnt + plies) - kPieceScore * kMaxHandPieces > MaxSearchDepth;
 }
 
 // A node that cannot reach a mate within the limit: disproved for this budget.
