@@ -124,6 +124,9 @@ uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
     for (int i = 0; i < count; i++) {
         const uint16_t m = moves[i];
         if (m == shown) continue;
+        // With both kings, a pawn dropped in front of the attacker's king may
+        // mate it, which no drop may do; the search plays another piece there.
+        if (sougyoku == 1 && moveFrom(m) == kDropBase1 + PAWN && moveTo(m) == PieceList[0][0] + 9) continue;
         makeLineMove(1, k, k, m);
         uint64_t hand = 0;
         if (mateWithin(side, k, n - 2, hand) == Limited::NoMate && mateWithin(side, k, n, hand) == Limited::Mate &&
