@@ -74,8 +74,8 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     // Steps 4 to 6, twice at most: a node reached by capturing a dropped piece
     // first tries its defences without that piece in the attacker's hand. If
     // the interposition turns out not to be futile after all, while a limit
-    // applies, the defences proved that way (perhaps only within the two
-    // plies more that the simulation is allowed) are searched again for real.
+    // applies, the defences proved that way (perhaps beyond the limit, which
+    // the simulation does not have) are searched again for real.
     int16_t dependence = kNoDependence;  // of the disproved evasions
     uint8_t limited = 0;
     uint16_t bestMove = 0;

@@ -73,8 +73,8 @@ int16_t rootSearch(int side, PnDn& pn, PnDn& dn, uint64_t& hand) {
 // defender's longest reply, and records it in PrSol; returns the number of
 // moves of the whole line. pn becomes non-zero when the line has a hole
 // that the walk could not close. The walks see every proof, whatever the
-// limit of the search that found it: a futile interposition deeper down was
-// searched under a limit two plies wider.
+// limit of the search that found it: the simulation of a futile
+// interposition deeper down had no limit.
 int consolidate(int side, int base, PnDn& pn) {
     const int16_t limit = MaxSearchDepth, limitSwitch = flag.depthLimit;
     MaxSearchDepth = kNoDepthLimit;
