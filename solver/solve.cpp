@@ -143,8 +143,8 @@ uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
 // defence that is refuted faster the line may go on with a slower attack.
 // Every defence of the line is tested by a search for a mate two plies
 // shorter after it; one that fails the test is replaced by a longest defence
-// and the line is recorded anew from there by a pass limited to the proved
-// length. The walk goes on below the change, so that the line ends up with
+// and the line is recorded anew from there, from the proof that the
+// replacement's test left in the table. The walk goes on below the change, so that the line ends up with
 // the longest defence at every move. If the searches stop first or disagree,
 // the recorded solution stays as it was.
 void settleMainLine(int side) {
@@ -177,13 +177,10 @@ void settleMainLine(int side) {
             settled = false;
             break;
         }
+        // The defence's mate within n is in the table from its test.
         made = k;
         PrSol[k] = int16_t(m);
         PnDn pn = 1;
-        if (mateWithin(side, k, n, hand) != Limited::Mate) {
-            settled = false;
-            break;
-        }
         length = consolidate(side, k, pn);
         if (pn != 0 || length > n || flag.stop) settled = false;
     }
