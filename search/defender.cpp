@@ -196,13 +196,9 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 // Without a limit: whether the mate needs the piece must not
                 // depend on the limit of the pass, or a wider pass finds futile
                 // what a narrower one counts as a defence lasting beyond it.
-                const int16_t limit = MaxSearchDepth;
-                const uint8_t limitSwitch = flag.depthLimit;
-                MaxSearchDepth = kNoDepthLimit;
-                flag.depthLimit = 0;
+                const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
                 s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
-                MaxSearchDepth = limit;
-                flag.depthLimit = limitSwitch;
+                swapSearchLimit(limit);
                 hashMovePiece(0, e, -1, kDropBase0 + e);
                 Captured[0][e]++;
                 Captured[1][e]--;

@@ -26,6 +26,21 @@ static_assert(kMaxSearchPly < kPathSize - 10, "the path arrays hold every node a
 // Most pieces the attacker can hold at a mate: every piece but the kings.
 constexpr int kMaxHandPieces = 38;
 
+// The mate-score limit of the searches: MaxSearchDepth and flag.depthLimit.
+struct SearchLimit {
+    int16_t depth;
+    int16_t applies;
+};
+constexpr SearchLimit kNoSearchLimit{kNoDepthLimit, 0};
+
+// Puts the limit in force and returns the one it replaces, to be put back.
+inline SearchLimit swapSearchLimit(SearchLimit next) {
+    const SearchLimit previous{MaxSearchDepth, flag.depthLimit};
+    MaxSearchDepth = next.depth;
+    flag.depthLimit = next.applies;
+    return previous;
+}
+
 // While a mate-score limit applies (refinement), no mate within the limit
 // can start here if even a mate after the given number of further plies, with
 // every piece in the attacker's hand, would exceed it.

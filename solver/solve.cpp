@@ -76,9 +76,7 @@ int16_t rootSearch(int side, PnDn& pn, PnDn& dn, uint64_t& hand) {
 // limit of the search that found it: the simulation of a futile
 // interposition deeper down had no limit.
 int consolidate(int side, int base, PnDn& pn) {
-    const int16_t limit = MaxSearchDepth, limitSwitch = flag.depthLimit;
-    MaxSearchDepth = kNoDepthLimit;
-    flag.depthLimit = 0;
+    const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
     for (int passes = 0; passes < kMaxConsolidationPasses; passes++) {
         const int changed = verifyProofLine(side, base, solutionValue, pn);
         if (pn != 0 || changed == 0) break;
@@ -86,8 +84,7 @@ int consolidate(int side, int base, PnDn& pn) {
         if (flag.stop) break;
     }
     const int n = pn == 0 && global_mode != 0 ? recordSolution(side, base) : 0;
-    MaxSearchDepth = limit;
-    flag.depthLimit = limitSwitch;
+    swapSearchLimit(limit);
     return n;
 }
 
@@ -100,15 +97,11 @@ enum class Limited { Mate, NoMate, Stopped };
 // attacker to move) for a mate that ends within `plies` plies from the root;
 // hand gets the proof's hand and marks.
 Limited mateWithin(int side, int made, int plies, uint64_t& hand) {
-    const int16_t limit = MaxSearchDepth;
-    const uint8_t limitSwitch = flag.depthLimit;
-    MaxSearchDepth = int16_t(mateScore(plies, 0));
-    flag.depthLimit = 1;
+    const SearchLimit limit = swapSearchLimit({int16_t(mateScore(plies, 0)), 1});
     TrPnt[made + 1] = int16_t(made + 1);
     PnDn pn = 1, dn = 1;
     rootSearch(lineMover(side, made + 1), pn, dn, hand);
-    MaxSearchDepth = limit;
-    flag.depthLimit = limitSwitch;
+    swapSearchLimit(limit);
     if (flag.stop) return Limited::Stopped;
     return pn == 0 ? Limited::Mate : dn == 0 ? Limited::NoMate : Limited::Stopped;
 }
@@ -144,9 +137,9 @@ uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
 // Every defence of the line is tested by a search for a mate two plies
 // shorter after it; one that fails the test is replaced by a longest defence
 // and the line is recorded anew from there, from the proof that the
-// replacement's test left in the table. The walk goes on below the change, so that the line ends up with
-// the longest defence at every move. If the searches stop first or disagree,
-// the recorded solution stays as it was.
+// replacement's test left in the table. The walk goes on below the change,
+// so that the line ends up with the longest defence at every move. If the
+// searches stop first or disagree, the recorded solution stays as it was.
 void settleMainLine(int side) {
     int n = 0;
     while (n < kMaxLineMoves && PrSol[n + 1] != 0) n++;
@@ -338,4 +331,3 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     MaxSearchDepth = 0;
     return &PrVar[1];
 }
-
