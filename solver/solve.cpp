@@ -229,7 +229,7 @@ Outcome solveRoot(int side, const char*& why) {
         }
         if (n <= 1) return Outcome::Mate;
         previous = n;
-        InHenbetsu++;
+        if (InHenbetsu < UINT8_MAX) InHenbetsu++;  // a pass count that must not wrap back to "not refining"
         Sdepth++;
         MaxSearchDepth = int16_t(mateScore(n - 2, 0));
         flag.depthLimit = 1;
