@@ -43,6 +43,7 @@ int fillWindow(int others, bool hit) {
     while (n < others) w[n++] = {slotKey(kOtherBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5};
     if (hit) w[n++] = {slotKey(kBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite};
     w[n] = TtEntry{};
+    for (int i = 0; i <= n; i++) markSlotWritten(0, homeSlot(hashkey) + uint64_t(i));
     return n + 1;
 }
 

@@ -223,6 +223,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         }
     }
     if (p == Probe::Full) slot = replacementSlot(w);
+    markSlotWritten(side, uint64_t(slot - ttable[side]));
     return writeSlot(*slot, p == Probe::Match, refining, key, a, value, pn, dn, move);
 }
 
@@ -249,7 +250,9 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     pathDependence = kNoDependence;
     limitDependent = 0;
     handWord = capbit;
-    TtEntry* w = window(side);
+    const uint64_t home = homeSlot(hashkey);
+    if (!slotMayBeUsed(side, home)) return 0;
+    TtEntry* w = ttable[side] + home;
     if (!isUsed(w[0])) return 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
@@ -414,7 +417,11 @@ bool rootInTable() {
 void ttNewProblem() {
     ttNewGeneration();
     if (ttable[0] && ttable[1] && usedPerMille(false) >= kClearPerMille && !rootInTable())
-        for (TtEntry* t : ttable) std::memset(static_cast<void*>(t), 0, sizeof(TtEntry) * size_t(ttblsize + rehash));
+        for (int side = 0; side < 2; side++) {
+            const uint64_t slots = ttblsize + uint64_t(rehash);
+            std::memset(static_cast<void*>(ttable[side]), 0, sizeof(TtEntry) * size_t(slots));
+            std::memset(ttOccupied[side], 0, sizeof(uint64_t) * size_t((slots + 63) / 64));
+        }
 }
 
 int ttHashfull() { return usedPerMille(true); }

@@ -7,8 +7,8 @@
 // slot is (hashkey x ttblsize) >> 32, the index key scaled to the table by a
 // multiply and a shift instead of a 64-bit division; every probe examines the
 // window home .. home + rehash (101 slots) and stops at the first empty slot.
-// ttblsize is the array length minus rehash, so a window never runs off the
-// array end.
+// ttblsize is the array's usable slots minus rehash, so a window never runs
+// into the occupancy bits that follow the slots (ttOccupied).
 //
 // A slot is identified by its key and qualified by the attacker's hand (the
 // HandCode in bits 0..24 of handWord). Bits 25..31 hold the marks below.
@@ -129,6 +129,13 @@ static_assert(mateScore(kMaxSearchPly + 2, 0) < 32767);
 inline int16_t budgetHere() { return int16_t(MaxSearchDepth - kPlyScore * GameCnt); }
 
 extern TtEntry* ttable[2];  // [side to move]; null while not allocated
+// [side to move]: one bit per slot of the array, set when the slot is
+// written. A look-up whose home slot's bit is clear has nothing to read and
+// ends without touching the slots: about three look-ups in four meet an
+// empty home slot, and these bits (1/192 of the table) stay in the cache,
+// where the slots miss it. They lie in the array's own allocation, after
+// its slots. A set bit only says "maybe used": clearing slots may leave it.
+extern uint64_t* ttOccupied[2];
 extern uint64_t ttblsize;   // requested slot count before allocation, the home-slot range after
 extern int16_t rehash;      // extent of the probe window (100)
 extern uint8_t ttGeneration;  // generation of the current problem, 0..kGenerationMask
@@ -137,6 +144,12 @@ constexpr int kIndexBits = 25;                                         // low bi
 constexpr int kGenerationShift = 32 + kIndexBits;                      // slot key bits of the generation
 constexpr uint64_t kGenerationMask = 0x7F;                             // generations wrap after 128 problems
 constexpr uint64_t kSlotKeyMask = (uint64_t(1) << kGenerationShift) - 1;  // slot key bits that identify
+
+// Slots of an array of n allocated slots that hold entries; the rest hold
+// its occupancy bits (a slot's 24 bytes free 192 bits).
+constexpr uint64_t usableSlots(uint64_t n) { return n - n / 192 - 2; }
+inline void markSlotWritten(int side, uint64_t slot) { ttOccupied[side][slot >> 6] |= uint64_t(1) << (slot & 63); }
+inline bool slotMayBeUsed(int side, uint64_t slot) { return ttOccupied[side][slot >> 6] >> (slot & 63) & 1; }
 
 // Home slot of an index key: the key scaled to 0 .. ttblsize - 1.
 inline uint64_t homeSlot(uint64_t key) { return (key & 0xFFFFFFFF) * ttblsize >> 32; }

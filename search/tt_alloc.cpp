@@ -8,6 +8,7 @@
 #include "search/tt.h"
 
 TtEntry* ttable[2];
+uint64_t* ttOccupied[2];
 uint64_t ttblsize;
 int16_t rehash = 100;
 void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
@@ -24,6 +25,7 @@ void freeArrays() {
         std::free(t);
         t = nullptr;
     }
+    for (auto& o : ttOccupied) o = nullptr;
 }
 
 // Asks the kernel to back the array with huge pages where it can: probes go
@@ -55,7 +57,7 @@ bool allocTables() {
     uint64_t S = ttblsize < kMinSlots ? kMinSlots : ttblsize > kMaxSlots ? kMaxSlots : ttblsize;
     if (!obtain(S)) {
         // Bisect between the smallest size known to fail and a lower bound.
-        const uint64_t smallest = uint64_t(rehash) + 1;  // a window must fit into the array
+        const uint64_t smallest = uint64_t(rehash) + 4;  // a window must fit into the usable slots
         uint64_t F = S, L = kMinSlots;
         int tries = 0;
         S = F / 2;
@@ -80,7 +82,9 @@ bool allocTables() {
             S = (S + F) / 2;
         }
     }
-    ttblsize = S - uint64_t(rehash);
+    const uint64_t usable = usableSlots(S);
+    for (int side = 0; side < 2; side++) ttOccupied[side] = reinterpret_cast<uint64_t*>(ttable[side] + usable);
+    ttblsize = usable - uint64_t(rehash);
     // The size in whole megabytes: the largest USI_Hash whose table is no
     // larger than this one.
     const int mb = int((sizeof(TtEntry) * (S + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));

@@ -71,7 +71,7 @@ struct AllocCase {
     uint64_t budget;    // bytes the arrays of one trial may take together
     bool ok;
     int mb;
-    uint64_t modulus;
+    uint64_t slots;  // allocated per array
     std::vector<uint64_t> trials;  // checked when not empty
 };
 
@@ -79,18 +79,18 @@ constexpr uint64_t kAll = ~uint64_t(0);
 constexpr uint64_t kGiB = uint64_t(1) << 30;
 
 const AllocCase kAllocCases[] = {
-    {"ZeroGivesOneMegabyte", 0, kAll, true, 1, 21842 - 100, {21842}},
-    {"OneMegabyte", 1, kAll, true, 1, 21842 - 100, {21842}},
-    {"TwoHundredFiftySixMegabytes", 256, kAll, true, 256, 5592402 - 100, {5592402}},
-    {"FourThousandMegabytes", 4000, kAll, true, 4000, 87381330 - 100, {87381330}},
+    {"ZeroGivesOneMegabyte", 0, kAll, true, 1, 21842, {21842}},
+    {"OneMegabyte", 1, kAll, true, 1, 21842, {21842}},
+    {"TwoHundredFiftySixMegabytes", 256, kAll, true, 256, 5592402, {5592402}},
+    {"FourThousandMegabytes", 4000, kAll, true, 4000, 87381330, {87381330}},
     // What a 32-bit program may have left for the table: 3 GiB of its address space.
-    {"FourThousandInThirtyTwoBitAddressSpace", 4000, 3 * kGiB, true, 3070, 67071996 - 100,
+    {"FourThousandInThirtyTwoBitAddressSpace", 4000, 3 * kGiB, true, 3070, 67071996,
      {87381330, 43690665, 65535997, 76458663, 70997330, 68266663, 66901330, 67583996, 67242663, 67071996}},
-    {"FourThousandInLessMemory", 4000, 2400000000, true, 2281, 49834664 - 100,
+    {"FourThousandInLessMemory", 4000, 2400000000, true, 2281, 49834664,
      {87381330, 43690665, 65535997, 54613331, 49151998, 51882664, 50517331, 49834664}},
-    {"SettlesBelowFailingSize", 64, 48000000, true, 32, 699049 - 100, {1398098, 699049}},
-    {"LowerBoundDropsBelowMinimum", 2, 21000 * 2 * sizeof(TtEntry), true, 0, 10921 - 100, {43688, 21844, 21843, 21842, 10921}},
-    {"MinimumFailsHalfFits", 1, 20000 * 2 * sizeof(TtEntry), true, 0, 10921 - 100, {21842, 10921}},
+    {"SettlesBelowFailingSize", 64, 48000000, true, 32, 699049, {1398098, 699049}},
+    {"LowerBoundDropsBelowMinimum", 2, 21000 * 2 * sizeof(TtEntry), true, 0, 10921, {43688, 21844, 21843, 21842, 10921}},
+    {"MinimumFailsHalfFits", 1, 20000 * 2 * sizeof(TtEntry), true, 0, 10921, {21842, 10921}},
     {"EverySizeFailsFromOneMegabyte", 1, 0, false, 0, 0, {21842, 10921, 5461, 2731, 1366, 683, 342, 171}},
     {"EverySizeFailsFromTwoHundredFiftySix", 256, 0, false, 0, 0, {}},
 };
@@ -106,7 +106,7 @@ protected:
         const std::string line = captureStdout([] { EXPECT_TRUE(allocTables()); });
         EXPECT_EQ(line, sizeLine(1));
         ASSERT_TRUE(ttable[0] && ttable[1]);
-        EXPECT_EQ(ttblsize, 32768u - 100);
+        EXPECT_EQ(ttblsize, usableSlots(32768) - 100);
     }
 };
 
@@ -121,11 +121,14 @@ TEST_P(TtAllocTest, SizeSearch) {
     ASSERT_EQ(ok, c.ok);
     if (ok) {
         EXPECT_EQ(line, sizeLine(c.mb));
-        EXPECT_EQ(ttblsize, c.modulus);
+        EXPECT_EQ(ttblsize, usableSlots(c.slots) - 100);
         EXPECT_TRUE(ttable[0] && ttable[1]);
+        // The occupancy bits of every usable slot fit behind the slots.
+        EXPECT_LE(sizeof(TtEntry) * usableSlots(c.slots) + sizeof(uint64_t) * ((usableSlots(c.slots) + 63) / 64),
+                  sizeof(TtEntry) * c.slots);
         // Never more than asked for; the line reports the megabytes of the
         // largest request whose table is no larger than this one.
-        const uint64_t slots = ttblsize + 100;
+        const uint64_t slots = c.slots;
         EXPECT_LE(slots, slotsForMegabytes(c.megabytes < 1 ? 1 : c.megabytes));
         EXPECT_LE(slotsForMegabytes(c.mb), slots);
         if (c.mb < 4000) {

@@ -658,6 +658,7 @@ TEST_P(TtCaseTest, Window) {
     if (c.fill)
         for (int i = 0; i <= rehash; i++) w[i] = slot(c.filler);
     for (const Slot& s : c.before) w[s.at] = slot(s);
+    for (int i = 0; i <= rehash; i++) markSlotWritten(c.side, homeSlot(kHashKey) + uint64_t(i));
     const auto checkAfter = [&] {
         for (const Slot& s : c.after) {
             SCOPED_TRACE("slot " + std::to_string(s.at));
