@@ -28,6 +28,22 @@ bool ownKingExposed(int f, int x) {
     return !isDropFrom(f) && attackedThrough(genOwnKing, f, genOpp);
 }
 
+// The estimate of the defender's room after the check on x, on the board.
+CheckEstimate estimateCheck(uint64_t key, int x) {
+    const int K = genOppKing;
+    computeAttacksNear(0, attackMaps[1], K, x, true);
+    // The defender's guards of the checking piece: unpinned pieces, the king included.
+    const uint64_t guards = unpinnedAttackEntry(x);
+    const bool backed = attackMaps[1][x] != 0;
+    int pn = escapeCount(K, attackMaps[1]);
+    if ((attackMaps[1][K] & 0xFE) == 0) {
+        pn += int(guards & 0xFF);
+        if (kingDistance(x, K) == 1 && backed) pn--;
+        else if (pn >= 1 && sweep[board[x]]) pn++;
+    }
+    return {key, uint16_t(guards & 0x1FF), uint8_t(backed), uint8_t(pn)};
+}
+
 }  // namespace
 
 int tryAttackerMove(int f, int t) {
@@ -92,26 +108,20 @@ int tryAttackerMove(int f, int t) {
     }
 
     genDn = 1;
-    const int K = genOppKing;
-    computeAttacksNear(0, attackMaps[1], K, x, true);
-    // The defender's guards of the checking piece: unpinned pieces, the king included.
-    const uint64_t guards = unpinnedAttackEntry(x);
+    const uint64_t key = estimateKey(x);
+    CheckEstimate& estimate = checkEstimates[key & kEstimateMask];
+    if (estimate.key != key) estimate = estimateCheck(key, x);
     const GameRecord& defenderMove = GameList[GameCnt - 1];
     // Capturing a piece just interposed on an undefended square of the line.
     if (GameCnt > 1 && defenderMove.capturedKind == 0 && moveTo(defenderMove.move) == x && sweep[board[x]] &&
-        (guards == 0 || ((guards & 0x1FF) == 0x101 && attackMaps[1][x] != 0))) {
+        (estimate.guards == 0 || (estimate.guards == 0x101 && estimate.backed))) {
         genOrder = GameCnt > 2 && moveTo(GameList[GameCnt - 2].move) == f ? -3 : -2;
         undoMoveLight(f, t, ck, cs);
         return keepCandidate(0, 0, 1, genOrder);
     }
-    const bool beyond = g_beyondLimit;  // mates only beyond the refinement limit: a check less likely to mate in time
-    genPn = escapeCount(K, attackMaps[1]);
-    if ((attackMaps[1][K] & 0xFE) == 0) {
-        genPn += PnDn(guards & 0xFF);
-        if (kingDistance(x, K) == 1 && attackMaps[1][x] != 0) genPn--;
-        else if (genPn >= 1 && sweep[board[x]]) genPn++;
-    }
-    if (beyond) genPn += kBeyondLimitPn;
+    genPn = estimate.pn;
+    // Mates only beyond the refinement limit: a check less likely to mate in time.
+    if (g_beyondLimit) genPn += kBeyondLimitPn;
     if (reached(genPn, global_pn)) {
         if (genPn < g_pnbak || g_bstmv == 0) {
             g_pnbak = genPn;
@@ -123,7 +133,7 @@ int tryAttackerMove(int f, int t) {
     undoMoveLight(f, t, ck, cs);
     if (isDropFrom(f)) {
         const int kind = droppedKind(f);
-        if (kind == LANCE || kind == BISHOP || kind == ROOK) genOrder = int16_t(kingDistance(x, K));
+        if (kind == LANCE || kind == BISHOP || kind == ROOK) genOrder = int16_t(kingDistance(x, genOppKing));
     } else if (cs != kNoSide) {
         genOrder = -1;
     }

@@ -55,6 +55,14 @@ PnDn disproofEstimate() {
     return total / 2 - freeSquares + 9;
 }
 
+// disproofEstimate, from the table of estimates where the position is in it.
+PnDn knownDisproofEstimate() {
+    const uint64_t key = estimateKey(-1);
+    EvasionEstimate& e = evasionEstimates[key & kEstimateMask];
+    if (e.key != key) e = {key, disproofEstimate()};
+    return e.dn;
+}
+
 }  // namespace
 
 int tryDefenderMove(int f, int t) {
@@ -138,7 +146,7 @@ int tryDefenderMove(int f, int t) {
         genDn = 1;
     } else {
         eneed = pnAdd(eneed, genPn);
-        genDn = eneed < global_pn ? disproofEstimate() : 1;
+        genDn = eneed < global_pn ? knownDisproofEstimate() : 1;
     }
     undoMoveLight(f, t, ck, cs);
     return keepCandidate(0, genPn, genDn, genOrder);

@@ -33,6 +33,8 @@ int16_t droppawnblack;
 uint8_t tumiagari;
 uint64_t cphash;
 uint16_t longestDefence;
+CheckEstimate checkEstimates[kEstimateMask + 1];
+EvasionEstimate evasionEstimates[kEstimateMask + 1];
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/keys.h"
 #include "position/makemove.h"
 
 // --- Generator state, set by generateMoves at the start of every call ---
@@ -62,6 +63,34 @@ void generateEvasions(int checkClass);
 void genCapturesOfChecker(int sq);
 void genLineMoves(int sq);
 void genKingMoves();
+
+// --- Estimates kept by position ---
+// The estimates that the evaluators compute from the attack maps depend on
+// the position alone (and, for a check, on its square), and the same
+// positions come back: a node searched again evaluates its candidates again,
+// and other orders of moves meet the same children. A third of the checks
+// and a quarter of the evasions evaluated are found here. Each table is
+// direct-mapped by a 64-bit key of the position; an entry whose key differs
+// is computed and overwritten.
+constexpr int kEstimateBits = 14;
+constexpr uint64_t kEstimateMask = (uint64_t(1) << kEstimateBits) - 1;
+struct CheckEstimate {
+    uint64_t key;
+    uint16_t guards;  // the defender's unpinned guards of the check square, bits 0..8 of the attack entry
+    uint8_t backed;   // the attacker also attacks the check square
+    uint8_t pn;       // the proof-number estimate of the defender's room
+};
+struct EvasionEstimate {
+    uint64_t key;
+    PnDn dn;  // disproofEstimate of the position after the evasion
+};
+extern CheckEstimate checkEstimates[kEstimateMask + 1];      // by the position after a check and its square
+extern EvasionEstimate evasionEstimates[kEstimateMask + 1];  // by the position after an evasion
+
+// The key of the current position with its attacker's hand and an extra square.
+inline uint64_t estimateKey(int square) {
+    return (hashkey << 32 | (hashbd & 0xFFFFFFFF)) ^ capbit * 0xC2B2AE3D27D4EB4F ^ uint64_t(square + 1) * 0x9E3779B97F4A7C15;
+}
 
 // Added to the proof-number estimate of a child whose known mates all exceed
 // the refinement limit.

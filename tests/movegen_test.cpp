@@ -97,11 +97,25 @@ std::vector<Move> generateHere(int side, const std::string& where) {
 
 // As generateHere with nothing in the table, where every accepted candidate
 // is stored and none has a table reply.
+// The stored candidates' numbers and order keys.
+std::vector<std::vector<int64_t>> sliceNumbers(int ply) {
+    std::vector<std::vector<int64_t>> numbers;
+    for (int i = TrPnt[ply]; i < TrPnt[ply + 1]; i++) numbers.push_back({Tree[i].pn, Tree[i].dn, Tree[i].order});
+    return numbers;
+}
+
+// Generates with the estimate tables as the earlier nodes left them, then
+// with empty ones: the tables must never change what a candidate gets.
 std::vector<Move> generateUnknown(int side, const std::string& where) {
     const uint64_t nodes = NodeCnt;
     std::vector<Move> moves = generateHere(side, where);
     EXPECT_EQ(NodeCnt - nodes, moves.size()) << where << ": accepted and stored candidates differ";
     for (int i = TrPnt[GamePly]; i < TrPnt[GamePly + 1]; i++) EXPECT_EQ(Tree[i].reply, 0) << where;
+    const auto warm = sliceNumbers(GamePly);
+    std::memset(checkEstimates, 0, sizeof checkEstimates);
+    std::memset(evasionEstimates, 0, sizeof evasionEstimates);
+    EXPECT_EQ(generateHere(side, where), moves) << where << ": with empty estimate tables";
+    EXPECT_EQ(sliceNumbers(GamePly), warm) << where << ": estimates differ from the ones kept";
     return moves;
 }
 
@@ -425,6 +439,25 @@ TEST(AttackerEvaluation, EstimatesAndOrderKeysOfChildrenNotInTheTable) {
         EXPECT_EQ(e->order, c.order) << c.what;
         EXPECT_EQ(e->dn, 1) << c.what;
         EXPECT_EQ(e->score, c.order <= -2 ? 0 : -kInfinite) << c.what;  // an estimate has no value yet
+    }
+}
+
+TEST(AttackerEvaluation, AKeptEstimateBelongsToItsCheckSquare) {
+    // Both checks leave the same position, the rook on 5e checking: from afar
+    // (the rook's own check, 4) and uncovered by the gold (3, no line bonus).
+    const struct {
+        const char* sfen;
+        const char* move;
+        int16_t pn;
+    } checks[] = {{"4k4/9/3G5/9/9/9/9/9/4R4 b - 1", "5i5e", 4}, {"4k4/9/4G4/9/4R4/9/9/9/9 b - 1", "5c6c", 3}};
+    std::memset(checkEstimates, 0, sizeof checkEstimates);
+    for (const auto& c : checks) {
+        clearTable();
+        setupLine(c.sfen, "");
+        generateUnknown(0, c.move);
+        const TreeEntry* e = storedEntry(GamePly, usiMove(c.move, 0));
+        ASSERT_NE(e, nullptr) << c.move;
+        EXPECT_EQ(e->pn, c.pn) << c.move;
     }
 }
 
