@@ -251,8 +251,12 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     limitDependent = 0;
     handWord = capbit;
     const uint64_t home = homeSlot(hashkey);
-    if (!slotMayBeUsed(side, home)) return 0;
     TtEntry* w = ttable[side] + home;
+    // The home slot is asked for before its occupancy bit is read: where the
+    // bits do not stay in the cache (tables of 256 MB and more), the two
+    // misses then overlap instead of following each other.
+    __builtin_prefetch(w);
+    if (!slotMayBeUsed(side, home)) return 0;
     if (!isUsed(w[0])) return 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
