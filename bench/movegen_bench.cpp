@@ -7,11 +7,13 @@
 // most stored evasions (a rook dropped at a distance, with interpositions).
 // The table is empty and the threshold out of reach, as at a node met for the
 // first time, so every candidate costs a light make/unmake, a look-up that
-// misses and an estimate.
+// misses and an estimate. The .../again:1 variants keep the estimates of the
+// earlier iterations, as a node searched again finds its children's.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "movegen/movegen.h"
 #include "position/keys.h"
@@ -29,11 +31,26 @@ constexpr const char* kPositionId = "gm3-001";
 bool setupMiddleGame() { return setupDataRow("positions.tsv", kPositionId); }
 
 // Generates at the node of the current ply in every iteration; reports the
-// moves stored and the candidates accepted per call.
+// moves stored and the candidates accepted per call. With again = 0 every
+// iteration first forgets the estimates this node's candidates left (a
+// handful of entries, found after one generation into empty tables).
 void generateLoop(benchmark::State& state, int side) {
+    const bool again = state.range(0) != 0;
     const int ply = GamePly;
+    clearEstimates();
+    prepareGenerationNode();
+    generateMoves(side, ply);
+    std::vector<uint64_t> checkSlots, evasionSlots;
+    for (uint64_t i = 0; i <= kEstimateMask; i++) {
+        if (checkEstimates[i].key != 0) checkSlots.push_back(i);
+        if (evasionEstimates[i].key != 0) evasionSlots.push_back(i);
+    }
     const uint64_t nodes = NodeCnt;
     for (auto _ : state) {
+        if (!again) {
+            for (const uint64_t i : checkSlots) checkEstimates[i] = {};
+            for (const uint64_t i : evasionSlots) evasionEstimates[i] = {};
+        }
         prepareGenerationNode();
         generateMoves(side, ply);
         benchmark::DoNotOptimize(TrPnt[ply + 1]);
@@ -75,5 +92,5 @@ void BM_GenerateEvasions(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GenerateChecks);
-BENCHMARK(BM_GenerateEvasions);
+BENCHMARK(BM_GenerateChecks)->ArgName("again")->Arg(0)->Arg(1);
+BENCHMARK(BM_GenerateEvasions)->ArgName("again")->Arg(0)->Arg(1);

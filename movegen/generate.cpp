@@ -1,6 +1,9 @@
 // The generator frame, the attacker's checking moves and drops, the drop
 // rules and the root symmetry rule.
 #include "movegen/movegen.h"
+
+#include <cstring>
+
 #include "position/attacks.h"
 #include "position/movement.h"
 #include "search/tt.h"
@@ -35,6 +38,11 @@ uint64_t cphash;
 uint16_t longestDefence;
 CheckEstimate checkEstimates[kEstimateMask + 1];
 EvasionEstimate evasionEstimates[kEstimateMask + 1];
+
+void clearEstimates() {
+    std::memset(checkEstimates, 0, sizeof checkEstimates);
+    std::memset(evasionEstimates, 0, sizeof evasionEstimates);
+}
 
 namespace {
 

@@ -86,6 +86,8 @@ struct EvasionEstimate {
 };
 extern CheckEstimate checkEstimates[kEstimateMask + 1];      // by the position after a check and its square
 extern EvasionEstimate evasionEstimates[kEstimateMask + 1];  // by the position after an evasion
+// Empties both tables of estimates.
+void clearEstimates();
 
 // The key of the current position with its attacker's hand and an extra square.
 inline uint64_t estimateKey(int square) {

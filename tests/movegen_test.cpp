@@ -112,8 +112,7 @@ std::vector<Move> generateUnknown(int side, const std::string& where) {
     EXPECT_EQ(NodeCnt - nodes, moves.size()) << where << ": accepted and stored candidates differ";
     for (int i = TrPnt[GamePly]; i < TrPnt[GamePly + 1]; i++) EXPECT_EQ(Tree[i].reply, 0) << where;
     const auto warm = sliceNumbers(GamePly);
-    std::memset(checkEstimates, 0, sizeof checkEstimates);
-    std::memset(evasionEstimates, 0, sizeof evasionEstimates);
+    clearEstimates();
     EXPECT_EQ(generateHere(side, where), moves) << where << ": with empty estimate tables";
     EXPECT_EQ(sliceNumbers(GamePly), warm) << where << ": estimates differ from the ones kept";
     return moves;
@@ -450,7 +449,7 @@ TEST(AttackerEvaluation, AKeptEstimateBelongsToItsCheckSquare) {
         const char* move;
         int16_t pn;
     } checks[] = {{"4k4/9/3G5/9/9/9/9/9/4R4 b - 1", "5i5e", 4}, {"4k4/9/4G4/9/4R4/9/9/9/9 b - 1", "5c6c", 3}};
-    std::memset(checkEstimates, 0, sizeof checkEstimates);
+    clearEstimates();
     for (const auto& c : checks) {
         clearTable();
         setupLine(c.sfen, "");
