@@ -1,12 +1,14 @@
 // Root proof searches of a 5-ply mate (hm-063) and an 11-ply mate (hm-003) of
 // tests/data/search_mates.tsv, with the threshold growing as in a solve and the
-// table cleared before every solve (the clearing is not timed). The counter
+// table and the tables of estimates cleared before every solve (the clearing
+// is not timed), as in a new process. The counter
 // nps is NodeCnt, the legal checks and evasions the generator accepted, per
 // second of searching.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "movegen/movegen.h"
 #include "report/report.h"
 #include "tests/root_search.h"
 #include "tests/test_position.h"
@@ -31,6 +33,7 @@ void proveMate(benchmark::State& state, const char* id) {
     for (auto _ : state) {
         state.PauseTiming();
         clearTable();
+        clearEstimates();
         prepareRoot(sfen);
         reportProgress(0);  // clock origin (no info line falls due in a short solve), NodeCnt = 0
         reportProgress(1);
