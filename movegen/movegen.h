@@ -68,11 +68,12 @@ void genKingMoves();
 // The estimates that the evaluators compute from the attack maps depend on
 // the position alone (and, for a check, on its square), and the same
 // positions come back: a node searched again evaluates its candidates again,
-// and other orders of moves meet the same children. A third of the checks
-// and a quarter of the evasions evaluated are found here. Each table is
+// and other orders of moves meet the same children. Three checks in ten and
+// one evasion in five evaluated are found here (nmv-024). Each table is
 // direct-mapped by a 64-bit key of the position; an entry whose key differs
-// is computed and overwritten.
-constexpr int kEstimateBits = 14;
+// is computed and overwritten. Tables of 4096 entries (64 KB each) were
+// faster than larger ones, which find a tenth more but crowd the cache.
+constexpr int kEstimateBits = 12;
 constexpr uint64_t kEstimateMask = (uint64_t(1) << kEstimateBits) - 1;
 struct CheckEstimate {
     uint64_t key;
