@@ -189,6 +189,11 @@ constexpr uint64_t slotsForMegabytes(int64_t mb) {
 // Allocation seam: obtains zero-filled memory (calloc by default); tests
 // replace it to simulate failures. Memory is released with free.
 extern void* (*tableAllocator)(size_t count, size_t size);
+// Called with each array once its size is settled (not with the trials of
+// the size search, which may be given back): advises huge pages and has the
+// kernel map the whole array, on a thread of its own. Tests whose allocator
+// only pretends to give the size replace it too.
+extern void (*tablePreparer)(void* array, size_t bytes);
 
 // Allocates both arrays at the requested size or the largest that fits and
 // prints the size line. Returns false, leaving both arrays missing, when no

@@ -1,6 +1,9 @@
 // Allocation and release of the two table arrays.
+#include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,8 +14,6 @@ TtEntry* ttable[2];
 uint64_t* ttOccupied[2];
 uint64_t ttblsize;
 int16_t rehash = 100;
-void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
-
 namespace {
 
 constexpr uint64_t kMinSlots = slotsForMegabytes(1);
@@ -39,13 +40,66 @@ void adviseHugePages(void* p, size_t bytes) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14; older headers lack the name
+#endif
+
+// Asks the kernel to map the whole array now. A search touches its slots at
+// random, and mapping them one fault at a time as it went cost the first
+// search about 2 s at 1024 MB (a fault of a huge page is slow), against
+// 0.1 to 1.5 s for this. A kernel that does not know the request maps the
+// pages on first use, as before. The request changes no byte, so it is
+// harmless even if the array is released meanwhile.
+void mapNow(void* p, size_t bytes) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
+}
+
+// What a mapping thread maps: a ring of slots, each taken by one thread and
+// read by it at once, so that no allocation is needed to hand it over. A
+// slot used again before its thread read it (sixteen arrays later) would
+// only map another array.
+struct Span {
+    std::atomic<void*> p;
+    std::atomic<size_t> bytes;
+};
+Span spans[16];
+std::atomic<unsigned> nextSpan{0};
+
+void* mapInBackground(void* arg) {
+    const Span& span = *static_cast<Span*>(arg);
+    mapNow(span.p, span.bytes);
+    return nullptr;
+}
+
+// Makes an array of the settled size ready for the search: huge pages, and
+// the mapping on a thread of its own, so that a short search does not wait
+// for the whole array while a long one soon finds it mapped. Without a
+// thread the pages are mapped on first use.
+void prepareArray(void* p, size_t bytes) {
+    adviseHugePages(p, bytes);
+    Span* span = &spans[nextSpan++ % 16];
+    span->p = p;
+    span->bytes = bytes;
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, mapInBackground, span) == 0) pthread_detach(thread);
+}
+
+}  // namespace
+
+void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
+void (*tablePreparer)(void* array, size_t bytes) = prepareArray;
+
+namespace {
+
 // Obtains both arrays of n slots, or neither.
 bool obtain(uint64_t n) {
     for (auto& t : ttable) t = static_cast<TtEntry*>(tableAllocator(size_t(n), sizeof(TtEntry)));
-    if (ttable[0] && ttable[1]) {
-        for (TtEntry* t : ttable) adviseHugePages(t, size_t(n) * sizeof(TtEntry));
-        return true;
-    }
+    if (ttable[0] && ttable[1]) return true;
     freeArrays();
     return false;
 }
@@ -82,6 +136,7 @@ bool allocTables() {
             S = (S + F) / 2;
         }
     }
+    for (TtEntry* t : ttable) tablePreparer(t, size_t(S) * sizeof(TtEntry));
     const uint64_t usable = usableSlots(S);
     for (int side = 0; side < 2; side++) ttOccupied[side] = reinterpret_cast<uint64_t*>(ttable[side] + usable);
     ttblsize = usable - uint64_t(rehash);

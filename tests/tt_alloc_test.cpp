@@ -21,6 +21,11 @@ uint64_t budget;
 uint64_t trialBytes;
 std::vector<uint64_t> trials;
 
+// The arrays made ready, by their size in bytes: only the two kept, never a
+// trial of the size search (the fake buffers are not that large either).
+std::vector<size_t> prepared;
+void fakePreparer(void*, size_t bytes) { prepared.push_back(bytes); }
+
 void* fakeAllocator(size_t count, size_t size) {
     EXPECT_EQ(size, sizeof(TtEntry));
     if (trials.empty() || trials.back() != count) {
@@ -99,9 +104,11 @@ void PrintTo(const AllocCase& c, std::ostream* os) { *os << c.name; }
 
 class TtAllocTest : public ::testing::TestWithParam<AllocCase> {
 protected:
+    void (*const savedPreparer)(void*, size_t) = tablePreparer;
     // Leaves a real 32768-slot table behind, as the other tests expect.
     void TearDown() override {
         tableAllocator = std::calloc;
+        tablePreparer = savedPreparer;
         releaseTables(32768);
         const std::string line = captureStdout([] { EXPECT_TRUE(allocTables()); });
         EXPECT_EQ(line, sizeLine(1));
@@ -113,8 +120,10 @@ protected:
 TEST_P(TtAllocTest, SizeSearch) {
     const AllocCase& c = GetParam();
     tableAllocator = fakeAllocator;
+    tablePreparer = fakePreparer;
     budget = c.budget;
     trials.clear();
+    prepared.clear();
     releaseTables(slotsForMegabytes(c.megabytes));
     bool ok = false;
     const std::string line = captureStdout([&] { ok = allocTables(); });
@@ -123,6 +132,7 @@ TEST_P(TtAllocTest, SizeSearch) {
         EXPECT_EQ(line, sizeLine(c.mb));
         EXPECT_EQ(ttblsize, usableSlots(c.slots) - 100);
         EXPECT_TRUE(ttable[0] && ttable[1]);
+        EXPECT_EQ(prepared, std::vector<size_t>(2, sizeof(TtEntry) * size_t(c.slots)));
         // The occupancy bits of every usable slot fit behind the slots.
         EXPECT_LE(sizeof(TtEntry) * usableSlots(c.slots) + sizeof(uint64_t) * ((usableSlots(c.slots) + 63) / 64),
                   sizeof(TtEntry) * c.slots);
@@ -138,6 +148,7 @@ TEST_P(TtAllocTest, SizeSearch) {
         EXPECT_EQ(line, "info string The hash memory could not be allocated.\n");
         EXPECT_EQ(ttable[0], nullptr);
         EXPECT_EQ(ttable[1], nullptr);
+        EXPECT_TRUE(prepared.empty());
     }
     if (!c.trials.empty()) {
         EXPECT_EQ(trials, c.trials);
