@@ -4,15 +4,15 @@ into shards, each shard runs through its own driver and engine at the same
 time (usi-run.mjs of the usi-referee tools, which checks every mate line),
 and the shards' results are merged into one results file.
 
-Usage: scripts/measure-set.py [options] ENGINE FILE.tsv OUT.tsv
+Usage: scripts/measure-set.py --referee DIR [options] ENGINE FILE.tsv OUT.tsv
 
 Prints a summary of OUT.tsv: the verdicts, how many mates are longer or
 shorter than expected_plies, the total and median time, the slowest row.
 With --against EARLIER.tsv (an OUT.tsv of another run) it also lists the
 rows whose verdict, length or line differ and both total times.
 
-The driver comes from the folder given by --referee (default
-../shared/tools/usi-referee), which must have had `npm ci` run in it.
+The driver comes from the usi-referee folder given by --referee, which must
+have had `npm ci` run in it.
 Mind the memory: the shards together take their number times --hash.
 """
 
@@ -71,8 +71,7 @@ def main():
     ap.add_argument("--shards", type=int, default=max(1, (os.cpu_count() or 2) - 1))
     ap.add_argument("--hash", type=int, default=1024, help="USI_Hash of each engine (MB)")
     ap.add_argument("--limit", type=int, default=60000, help="go mate time (ms)")
-    ap.add_argument("--referee", default=os.path.join(os.path.dirname(__file__), "..", "..", "shared",
-                                                      "tools", "usi-referee"))
+    ap.add_argument("--referee", required=True, help="the usi-referee folder (with its node_modules)")
     ap.add_argument("--against", help="an earlier OUT.tsv to compare with")
     args = ap.parse_args()
 

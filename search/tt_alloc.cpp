@@ -89,13 +89,6 @@ void prepareArray(void* p, size_t bytes) {
     if (pthread_create(&thread, nullptr, mapInBackground, span) == 0) pthread_detach(thread);
 }
 
-}  // namespace
-
-void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
-void (*tablePreparer)(void* array, size_t bytes) = prepareArray;
-
-namespace {
-
 // Obtains both arrays of n slots, or neither.
 bool obtain(uint64_t n) {
     for (auto& t : ttable) t = static_cast<TtEntry*>(tableAllocator(size_t(n), sizeof(TtEntry)));
@@ -105,6 +98,9 @@ bool obtain(uint64_t n) {
 }
 
 }  // namespace
+
+void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
+void (*tablePreparer)(void* array, size_t bytes) = prepareArray;
 
 bool allocTables() {
     freeArrays();
