@@ -50,15 +50,15 @@ int tryAttackerMove(int f, int t) {
     if (!treeHasRoom()) return 0;
     const int x = t & 0x7F;
     // Without the attacker's king (nothing to test before the check test), a
-    // move to an empty square that can neither check itself nor open a line
-    // (no slider of its side reaches its square) is no check: rejected
-    // without making it. A capture is made all the same, since its unmake
-    // puts the captured piece at the end of its side's list, and that order
-    // is the order of the defender's evasions.
-    if (sougyoku == 0 && color[x] == kNoSide && (isDropFrom(f) || !sliderReach[f])) {
+    // move that can neither check itself nor uncover a check is rejected
+    // without making it. A capture still leaves what its make and unmake
+    // would: the captured piece at the end of its side's list, the order of
+    // the defender's evasions.
+    if (sougyoku == 0 && (isDropFrom(f) || sliderReach[f] != 2)) {
         const int kind = isDropFrom(f) ? droppedKind(f) : (t & kPromoteBit) ? promoted[board[f]] : board[f];
         if (!wouldAttack(genOppKing, genSide, kind, f, x)) {
             droppawnblack = 0;
+            if (color[x] == genOpp) reorderAsCaptured(genOpp, x);
             return 0;
         }
     }

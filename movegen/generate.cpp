@@ -141,6 +141,7 @@ void generateMoves(int s, int p) {
         generateEvasions(checkClass);
     } else {
         markSliderAttacks(0, sliderReach);
+        markDiscoverers(genOppKing, 0, sliderReach);
         ownKingChecked = sougyoku == 1 && isAttacked(genOwnKing, 1);
         if (muda_piece != 0) prepareSimulationHints();
         for (int i = PieceCnt[0]; i >= 1; i--) genPieceChecks(PieceList[0][i]);

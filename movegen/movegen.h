@@ -22,7 +22,9 @@ extern PnDn genPn, genDn;     // numbers of the candidate being evaluated
 extern int16_t genOrder;      // order key of the candidate being evaluated
 extern uint16_t simHint[2];   // mating moves of related positions while a simulation runs
 extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
-extern uint8_t sliderReach[kSquares];  // attacker node: squares the attacker's sliders attack
+// Attacker node: 1 on the squares the attacker's sliders attack, 2 on those
+// of its pieces whose move off the line uncovers a check.
+extern uint8_t sliderReach[kSquares];
 extern uint8_t ownKingChecked;         // attacker node with both kings: the attacker's king is in check
 // 1 while a defender node only asks whether it has a legal evasion: the
 // candidates are not evaluated, and the first legal one sets 2. 0 otherwise.

@@ -275,6 +275,15 @@ void markSliderAttacks(int side, uint8_t* marks) {
     }
 }
 
+void markDiscoverers(int king, int side, uint8_t* marks) {
+    for (int d = 0; d < 8; d++) {
+        const int f = firstOccupied(king, d);
+        if (f < 0 || color[f] != side) continue;
+        const int y = firstOccupied(f, d);
+        if (y >= 0 && color[y] == side && (slideDirs[ptype[side][board[y]]] >> (7 - d) & 1)) marks[f] = 2;
+    }
+}
+
 int mayStayUnpromoted(int side, int sq, int kind) {
     if (kind == PAWN || kind == LANCE) return side == 0 ? sq < 72 : sq > 8;
     if (kind == KNIGHT) return side == 0 ? sq < 63 : sq > 17;

@@ -67,5 +67,10 @@ int attackedThrough(int sq, int g, int side);
 // Sets marks to 1 on every square that a lance, bishop, rook, promoted
 // bishop or promoted rook of the side attacks (with any of its moves), 0 elsewhere.
 void markSliderAttacks(int side, uint8_t* marks);
+// Sets marks to 2 on every piece of the side that stands first on a line from
+// the king with one of the side's sliders right behind it on that line:
+// moving it off the line uncovers an attack on the king. These squares are
+// marked 1 by markSliderAttacks already.
+void markDiscoverers(int king, int side, uint8_t* marks);
 // Returns 0 if a piece of the kind may not stand unpromoted on the square.
 int mayStayUnpromoted(int side, int sq, int kind);

@@ -188,3 +188,8 @@ void undoMoveLight(int f, int t, int16_t capturedKind, int16_t capturedSide) {
     }
     GameCnt--;
 }
+
+void reorderAsCaptured(int side, int sq) {
+    removeFromList(side, sq);
+    restoreToList(side, sq, EMPTY);
+}

@@ -18,3 +18,7 @@ void dropFromHand(int side, int kind, int sq);
 // The light pair plays for the generator's side to move (genSide, genOpp).
 void doMoveLight(int from, int to, int16_t& capturedKind, int16_t& capturedSide);
 void undoMoveLight(int from, int to, int16_t capturedKind, int16_t capturedSide);
+// What a light pair of a capture on sq leaves behind without making it: the
+// captured piece moved to the end of its side's list (the lists' order is
+// the order in which the defender's evasions are generated).
+void reorderAsCaptured(int side, int sq);
