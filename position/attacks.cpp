@@ -128,6 +128,12 @@ inline int firstOccupied(int q, int d) {
     }
 }
 
+// Whether the piece on y is a slider of the side that moves back along
+// direction d: met behind a piece on a line, it attacks through that piece.
+inline bool slidesBack(int y, int side, int d) {
+    return y >= 0 && color[y] == side && (slideDirs[ptype[side][board[y]]] >> (7 - d) & 1);
+}
+
 // Whether the piece of the side on y, met first from q in direction d,
 // attacks q back along that line.
 inline bool attacksBack(int y, int q, int side, int d) {
@@ -153,8 +159,7 @@ bool pinnedToKing(int g) {
     const int r = kRelation.v[k][g];
     if (!(r & kNear)) return false;
     const int d = r & 7;
-    const int y = firstOccupied(g, d);
-    return y >= 0 && color[y] == 0 && (slideDirs[ptype[0][board[y]]] >> (7 - d) & 1);
+    return slidesBack(firstOccupied(g, d), 0, d);
 }
 
 // Fewest pieces at which walking outwards from the square beats asking every
@@ -279,8 +284,7 @@ void markDiscoverers(int king, int side, uint8_t* marks) {
     for (int d = 0; d < 8; d++) {
         const int f = firstOccupied(king, d);
         if (f < 0 || color[f] != side) continue;
-        const int y = firstOccupied(f, d);
-        if (y >= 0 && color[y] == side && (slideDirs[ptype[side][board[y]]] >> (7 - d) & 1)) marks[f] = 2;
+        if (slidesBack(firstOccupied(f, d), side, d)) marks[f] = 2;
     }
 }
 
