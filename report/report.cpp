@@ -35,8 +35,7 @@ uint64_t monotonicClockMs() {
 
 uint64_t searchStart;    // mode 0: start of the search, origin of "time" and nps
 uint64_t limitBase;      // mode 1: origin of the time limit
-uint64_t lastFullLine;   // last full info line (or clock start)
-uint64_t lastShortLine;  // last short info line (or search start)
+uint64_t lastFullLine;   // last info line (or clock start)
 
 void printFullLine(int16_t mode, uint64_t now, uint64_t elapsed) {
     lastFullLine = now;
@@ -52,6 +51,13 @@ void printFullLine(int16_t mode, uint64_t now, uint64_t elapsed) {
         pv_count++;
         lineAppendf("score mate %d multipv %d pv ", int(g_score), pv_count);
         for (int i = 1; i <= GameCnt && i <= g_score; i++) printRecordedMove(i);
+    } else if (bestMatePlies > 0) {
+        // The shortest mate found so far, while the search goes on.
+        lineAppendf("score mate %d pv", int(bestMatePlies));
+        for (int i = 1; i <= bestMatePlies; i++) {
+            lineAppend(" ");
+            printMoveSfen(uint16_t(PrBest[i]));
+        }
     }
     lineEnd();
 }
@@ -63,7 +69,7 @@ uint64_t (*searchClockMs)() = monotonicClockMs;
 void reportProgress(int16_t mode) {
     const uint64_t now = searchClockMs();
     if (mode == 0) {
-        searchStart = lastFullLine = lastShortLine = now;
+        searchStart = lastFullLine = now;
         NodeCnt = 0;
         return;
     }
@@ -75,16 +81,9 @@ void reportProgress(int16_t mode) {
     if (isStopReceivedVandrel.load(std::memory_order_relaxed) == 1) flag.stop = 1;
     if (my_tsumeLimitTime != 0 && now - limitBase > uint64_t(my_tsumeLimitTime)) flag.stop = 1;
 
-    // Full lines in the first 100 ms of each second, at least once a second,
-    // and always for modes 3 and 4; short lines every 100 ms in the first second.
+    // A line in the first 100 ms of each second, at least once a second, and
+    // always for modes 3 and 4.
     const uint64_t elapsed = now - searchStart;
     const uint64_t sinceFull = now - lastFullLine;
-    if (mode > 2 || sinceFull >= 1000 || (sinceFull > 100 && elapsed % 1000 < 100)) {
-        printFullLine(mode, now, elapsed);
-    } else if (elapsed < 1000 && now - lastShortLine >= 100) {
-        lastShortLine = now;
-        lineStart();
-        lineAppendf("info time %" PRIu64 " ", elapsed);
-        lineEnd();
-    }
+    if (mode > 2 || sinceFull >= 1000 || (sinceFull > 100 && elapsed % 1000 < 100)) printFullLine(mode, now, elapsed);
 }

@@ -83,7 +83,9 @@ int consolidate(int side, int base, PnDn& pn) {
         reportProgress(2);
         if (flag.stop) break;
     }
-    const int n = pn == 0 && global_mode != 0 ? recordSolution(side, base) : 0;
+    // A line whose consolidation was stopped may not show the longest
+    // defences yet: it is not recorded.
+    const int n = pn == 0 && global_mode != 0 && !flag.stop ? recordSolution(side, base) : 0;
     swapSearchLimit(limit);
     return n;
 }
@@ -184,6 +186,38 @@ void settleMainLine(int side) {
 
 enum class Outcome { Mate, NoMate, Unknown };
 
+// The recorded solution of n moves becomes the shortest mate found, and is
+// shown at once.
+void keepBestMate(int n) {
+    for (int k = 1; k <= n + 1; k++) PrBest[k] = PrSol[k];
+    bestMatePlies = int16_t(n);
+    reportProgress(4);
+}
+
+// The info string that says whether the length of a mate of n plies is
+// proved, in English and in Japanese (Shift_JIS).
+void reportLength(int n, bool proved) {
+    lineStart();
+    if (proved && n <= 1) {
+        lineAppendf("info string Mate in %d, length proved.  %d", n, n);
+        lineAppend("\x8e\xe8\x8b\x6c\x81\x41\x8e\xe8\x90\x94\x82\xcd\x8f\xd8\x96\xbe\x8d\xcf\x82\xdd\x81\x42");
+    } else if (proved) {
+        lineAppendf("info string Mate in %d, length proved: no mate within %d plies.  %d", n, n - 2, n);
+        // "te-zume, tesuu wa shoumei-zumi (" ... "te inai no tsumi wa nashi)."
+        lineAppend("\x8e\xe8\x8b\x6c\x81\x41\x8e\xe8\x90\x94\x82\xcd\x8f\xd8\x96\xbe\x8d\xcf\x82\xdd\x81\x69");
+        lineAppendf("%d", n - 2);
+        lineAppend("\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x82\xc8\x82\xb5\x81\x6a\x81\x42");
+    } else {
+        lineAppendf("info string Mate in %d found, length not proved: a mate within %d plies not ruled out.  %d", n,
+                    n - 2, n);
+        // "te-zume wo hakken, tesuu wa mishoumei (" ... "te inai no tsumi wa mikakutei)."
+        lineAppend("\x8e\xe8\x8b\x6c\x82\xf0\x94\xad\x8c\xa9\x81\x41\x8e\xe8\x90\x94\x82\xcd\x96\xa2\x8f\xd8\x96\xbe\x81\x69");
+        lineAppendf("%d", n - 2);
+        lineAppend("\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x96\xa2\x8a\x6d\x92\xe8\x81\x6a\x81\x42");
+    }
+    lineEnd();
+}
+
 // The first search and, unless this is the alternative-solution solve, the
 // refinement: a search for a mate at least two plies shorter than the one
 // recorded, under that mate-score limit, until such a search disproves the
@@ -227,6 +261,7 @@ Outcome solveRoot(int side, const char*& why) {
                          : "the proof line read from the table is no shorter than the one it refines";
             return Outcome::Unknown;
         }
+        keepBestMate(n);
         if (n <= 1) return Outcome::Mate;
         previous = n;
         if (InHenbetsu < UINT8_MAX) InHenbetsu++;  // a pass count that must not wrap back to "not refining"
@@ -275,6 +310,7 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     TrPnt[1] = 0;
     symmetry = isSymmetric();
     Sdepth = 1;
+    bestMatePlies = 0;
     droppawnmate = 0;
     droppawnblack = 0;
     solved = 0;
@@ -284,6 +320,14 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     InHenbetsu = 0;
     flag.depthLimit = 0;
     MaxSearchDepth = kNoDepthLimit;
+    // Out of time (or stopped) before the length was proved: the answer is
+    // the shortest mate found.
+    const bool proved = outcome == Outcome::Mate;
+    if (outcome == Outcome::Unknown && global_mode != 0 && bestMatePlies > 0) {
+        for (int k = 1; k <= bestMatePlies + 1; k++) PrSol[k] = PrBest[k];
+        solutionValue = replaySolution(side);
+        outcome = Outcome::Mate;
+    }
     if (outcome == Outcome::Mate) {
         // A refined mate is the recorded solution itself, not the line of the
         // table's best moves: the table may by then hold shorter mates of
@@ -298,6 +342,8 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
             lineAppendf("info string The mate found cannot be given: %s.", fault);
             lineEnd();
             outcome = Outcome::Unknown;
+        } else if (global_mode != 0) {
+            reportLength(int(g_score), proved);
         }
     } else {
         reportProgress(4);
@@ -305,14 +351,6 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         if (outcome == Outcome::Unknown && why && flag.stop != 1 && global_mode != 0) {
             lineStart();
             lineAppendf("info string No answer: %s.", why);
-            lineEnd();
-        }
-        // Out of time (or stopped) while settling the length: the best mate
-        // found is shown, though it is no answer.
-        if (outcome == Outcome::Unknown && flag.stop == 1 && global_mode != 0 && SdepthBak != 0) {
-            reportRecordedSolution(side);
-            lineStart();
-            lineAppendf("info string A mate in %d was found, but no shorter mate was ruled out in time.", int(g_score));
             lineEnd();
         }
     }

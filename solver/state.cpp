@@ -28,6 +28,8 @@ uint16_t sim_black_piece;
 int16_t PrVar[kPathSize];
 int16_t PrSol[kPathSize];
 int16_t PrIni[kPathSize];
+int16_t PrBest[kPathSize];
+int16_t bestMatePlies;
 
 int32_t tsume_teban;
 int32_t num_yotsume;

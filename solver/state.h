@@ -48,6 +48,11 @@ extern uint16_t sim_black_piece; // kind on that check's to-square after it
 extern int16_t PrVar[kPathSize];   // result of the last solve, ended by -2, -1 or -4
 extern int16_t PrSol[kPathSize];   // the recorded solution, ended by 0
 extern int16_t PrIni[kPathSize];   // reference solution of the alternative search, ended by 0
+// The shortest mate found so far in this solve (a copy of PrSol once its
+// recording is complete), ended by 0: shown on the progress lines, and the
+// answer when the time runs out before its length is proved.
+extern int16_t PrBest[kPathSize];
+extern int16_t bestMatePlies;      // moves of PrBest, 0 before the first mate of a solve
 
 // Front-end values read by the solver and the reports.
 extern int32_t tsume_teban;      // 1 when the stored position is turned (white attacks)

@@ -95,7 +95,7 @@ protected:
 }  // namespace
 
 TEST_F(Report, Cadence) {
-    enum Kind { NONE, SHORT, FULL };
+    enum Kind { NONE, FULL };
     struct Step {
         uint64_t t;
         int16_t mode;
@@ -103,11 +103,10 @@ TEST_F(Report, Cadence) {
     };
     const Step steps[] = {
         {50, 2, NONE},
-        {150, 2, SHORT},   // short lines every 100 ms in the first second
-        {249, 2, NONE},
-        {250, 2, SHORT},
+        {150, 2, NONE},    // nothing but the clock to say in the first second
+        {999, 2, NONE},
         {1020, 2, FULL},   // first 100 ms of a second, last full line > 100 ms old
-        {1100, 2, NONE},   // no short lines after the first second
+        {1100, 2, NONE},
         {1950, 4, FULL},   // mode 4 prints at once
         {2050, 2, NONE},   // in the window, but only 100 ms since the last full line
         {2051, 2, FULL},
@@ -119,7 +118,7 @@ TEST_F(Report, Cadence) {
         {5095, 2, FULL},   // time still counts from the search start
         {10000, 0, NONE},  // a new search
         {10950, 4, FULL},
-        {11000, 2, NONE},  // a second in: no short line, and the full line is recent
+        {11000, 2, NONE},  // a second in, and the full line is recent
     };
     uint64_t start = 0;
     for (const Step& s : steps) {
@@ -127,7 +126,6 @@ TEST_F(Report, Cadence) {
         const std::string out = at(s.t, s.mode);
         switch (s.kind) {
         case NONE: EXPECT_EQ(out, "") << "t=" << s.t; break;
-        case SHORT: EXPECT_EQ(out, "info time " + std::to_string(s.t - start) + " \n") << "t=" << s.t; break;
         case FULL:
             EXPECT_EQ(out.rfind("info currmove 7g7f depth ", 0), 0u) << "t=" << s.t << ": " << out;
             EXPECT_EQ(field(out, "time"), (long long)(s.t - start)) << out;
@@ -161,6 +159,17 @@ TEST_F(Report, FullLinesByteForByte) {
 
     EXPECT_EQ(field(at(2000, 4), "multipv"), -1);  // mode 4 has no pv and counts nothing
     EXPECT_EQ(pv_count, 2);
+
+    // Once a mate is found, every line shows it, the moves made aside.
+    const Move best[] = {0, mv(20, 29), mv(60, 198), 0};
+    for (int i = 0; i < 4; i++) PrBest[i] = int16_t(best[i]);
+    bestMatePlies = 2;
+    EXPECT_EQ(at(2000, 2), "");
+    EXPECT_EQ(at(3000, 4),
+              "info currmove 7g7f depth 12 seldepth 5 nodes 500 nps 166 hashfull 495 time 3000 "
+              "score mate 2 pv 7g7f 3c2b+\n");
+    EXPECT_EQ(pv_count, 2);
+    bestMatePlies = 0;
 }
 
 TEST_F(Report, NodesPerSecond) {
