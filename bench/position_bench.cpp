@@ -66,18 +66,17 @@ void BM_DoUndoMove(benchmark::State& state) {
     state.counters["moves"] = double(moves.size());
 }
 
-void BM_DoUndoMoveLight(benchmark::State& state) {
+void BM_DoUndoMoveLight(0, benchmark::State& state) {
     if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
     const std::vector<TreeEntry> moves = sideZeroMoves();
-    genSide = 0;
     genOpp = 1;
     size_t i = 0;
     for (auto _ : state) {
         const TreeEntry& e = moves[i];
         int16_t kind, side;
-        doMoveLight(e.from, e.to, kind, side);
+        doMoveLight(0, e.from, e.to, kind, side);
         benchmark::DoNotOptimize(hashkey);
-        undoMoveLight(e.from, e.to, kind, side);
+        undoMoveLight(0, e.from, e.to, kind, side);
         if (++i == moves.size()) i = 0;
     }
 }

@@ -66,7 +66,7 @@ int tryAttackerMove(int f, int t) {
     int16_t ck, cs;
     tryCandidate(f, t, ck, cs);
     auto reject = [&] {
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         return 0;
     };
 
@@ -103,7 +103,7 @@ int tryAttackerMove(int f, int t) {
         } else {
             genPn = value / kPlyScore - 3000;  // known mates first, shorter ones first
         }
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         return keepCandidate(value, genPn, genDn, 0);
     }
 
@@ -116,7 +116,7 @@ int tryAttackerMove(int f, int t) {
     if (GameCnt > 1 && defenderMove.capturedKind == 0 && moveTo(defenderMove.move) == x && sweep[board[x]] &&
         (estimate.guards == 0 || (estimate.guards == 0x101 && estimate.backed))) {
         genOrder = GameCnt > 2 && moveTo(GameList[GameCnt - 2].move) == f ? -3 : -2;
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         return keepCandidate(0, 0, 1, genOrder);
     }
     genPn = estimate.pn;
@@ -130,7 +130,7 @@ int tryAttackerMove(int f, int t) {
         g_dnbak = pnAdd(g_dnbak, 1);
         return reject();
     }
-    undoMoveLight(f, t, ck, cs);
+    undoMoveLight(genSide, f, t, ck, cs);
     if (isDropFrom(f)) {
         const int kind = droppedKind(f);
         if (kind == LANCE || kind == BISHOP || kind == ROOK) genOrder = int16_t(kingDistance(x, genOppKing));

@@ -79,11 +79,11 @@ int tryDefenderMove(int f, int t) {
     // the single check (captures the checker or stands on its line), so only
     // a line opened through the from-square can leave the king attacked.
     if (!drop && (f == K ? attackMaps[0][x] != 0 || attackedThrough(x, K, 0) : attackedThrough(K, f, 0))) {
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         return 0;
     }
     if (genExistenceOnly) {
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         genExistenceOnly = 2;
         return 1;
     }
@@ -92,7 +92,7 @@ int tryDefenderMove(int f, int t) {
     genOrder = 0;
     tumiagari = 0;
     if (eneed >= kPnInfinite) {
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         return 1;
     }
     int16_t value;
@@ -112,13 +112,13 @@ int tryDefenderMove(int f, int t) {
             genPn = pnAdd(genPn, 1);
         }
         eneed = pnAdd(eneed, genPn);
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         return keepCandidate(value, genPn, genDn, genOrder);
     }
     if (found) {
         // A known mate: not a defence, but its proof hand and value count.
         genCursor->reply = PV;
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(genSide, f, t, ck, cs);
         gcap = handUnion(gcap, cphash);
         genCursor->score = value;
         if (isLongerDefence(*genCursor, g_bstmv, score, cphash) == 1) {
@@ -148,7 +148,7 @@ int tryDefenderMove(int f, int t) {
         eneed = pnAdd(eneed, genPn);
         genDn = eneed < global_pn ? knownDisproofEstimate() : 1;
     }
-    undoMoveLight(f, t, ck, cs);
+    undoMoveLight(genSide, f, t, ck, cs);
     return keepCandidate(0, genPn, genDn, genOrder);
 }
 

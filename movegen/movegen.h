@@ -113,7 +113,7 @@ inline void tryCandidate(int f, int t, int16_t& capturedKind, int16_t& capturedS
     genCursor->from = uint8_t(f);
     genCursor->to = uint8_t(t);
     genCursor->reply = 0;
-    doMoveLight(f, t, capturedKind, capturedSide);
+    doMoveLight(genSide, f, t, capturedKind, capturedSide);
 }
 
 // Writes the numbers of the candidate at genCursor and keeps it in Tree.

@@ -1,8 +1,5 @@
 #include "position/keys.h"
 
-#include "position/movement.h"
-#include "search/tt.h"
-#include "solver/state.h"
 
 uint64_t hashcode[2][KIND_NB][kSquares][2];
 uint64_t hashkey;
@@ -14,13 +11,17 @@ uint64_t capbit;
 namespace {
 
 uint64_t randomState = 1;
-bool tablesBuilt = false;  // movement tables, keys and the first table allocation done
+bool keysFilled = false;
 
 // Lowest and highest bit of a unary hand field.
 inline int fieldLow(int kind) { return kind <= GOLD ? 4 * kind - 8 : 2 * kind + 4; }
 inline int fieldWidth(int kind) { return kind <= GOLD ? 4 : 2; }
 
-void fillKeys() {
+}  // namespace
+
+void ensureKeys() {
+    if (keysFilled) return;
+    keysFilled = true;
     seedRandom(1);
     for (int s = 0; s < 2; s++)
         for (int k = 1; k < KIND_NB; k++)
@@ -30,8 +31,6 @@ void fillKeys() {
                 hashcode[s][k][sq][1] = r3 + r4 * 65536;
             }
 }
-
-}  // namespace
 
 uint16_t random16() {
     randomState = randomState * 1103515245 + 12345;
@@ -92,26 +91,4 @@ void setupPosition() {
         const int n = Captured[0][k] < 0 ? 0 : Captured[0][k] > fieldWidth(k) ? fieldWidth(k) : Captured[0][k];
         capbit |= ((uint64_t(1) << n) - 1) << fieldLow(k);
     }
-}
-
-bool initProblem() {
-    if (!tablesBuilt) {
-        ensureMovementTables();
-        fillKeys();
-        if (!allocTables()) return false;
-        tablesBuilt = true;
-    } else if (!ttable[0] || !ttable[1]) {
-        if (!allocTables()) return false;
-    }
-    if (MaxSearchDepth != 0) {
-        flag.depthLimit = 1;
-    } else {
-        MaxSearchDepth = kNoDepthLimit;
-        flag.depthLimit = 0;
-    }
-    MaxSearchPN = kPnMax;
-    setupPosition();
-    GameCnt = 0;
-    GamePly = 1;
-    return true;
 }

@@ -9,6 +9,8 @@
 // Random keys per side, kind, square: [.][.][.][0] index key, [1] verification
 // key, each a 32-bit value. Filled once per process with the fixed seed 1.
 extern uint64_t hashcode[2][KIND_NB][kSquares][2];
+// Fills hashcode unless it is filled already.
+void ensureKeys();
 
 extern uint64_t hashkey;  // XOR of the index keys of all pieces: selects the table slot
 extern uint64_t hashbd;   // XOR of the verification keys of all pieces: the board key
@@ -58,6 +60,3 @@ void hashPath(int side, int kind, int from, int to);
 
 // Derives piece lists, pawn counts, keys, capbit and sougyoku from board, color and Captured.
 void setupPosition();
-// Prepares a set-up position for a solve: tables on first use, limits, derived
-// state. Returns false when the transposition table could not be allocated.
-bool initProblem();

@@ -1,6 +1,5 @@
 #include "position/makemove.h"
 
-#include "movegen/movegen.h"
 #include "position/keys.h"
 
 namespace {
@@ -140,8 +139,8 @@ void undoMove(int s, const TreeEntry& e, int16_t capturedKind, int16_t capturedS
     GamePly--;
 }
 
-void doMoveLight(int f, int t, int16_t& capturedKind, int16_t& capturedSide) {
-    const int s = genSide, o = genOpp, x = t & 0x7F;
+void doMoveLight(int s, int f, int t, int16_t& capturedKind, int16_t& capturedSide) {
+    const int o = s ^ 1, x = t & 0x7F;
     if (!isDropFrom(f)) {
         capturedKind = board[x];
         capturedSide = color[x];
@@ -167,8 +166,8 @@ void doMoveLight(int f, int t, int16_t& capturedKind, int16_t& capturedSide) {
     hashPath(s, board[x], f, x);
 }
 
-void undoMoveLight(int f, int t, int16_t capturedKind, int16_t capturedSide) {
-    const int s = genSide, o = genOpp, x = t & 0x7F;
+void undoMoveLight(int s, int f, int t, int16_t capturedKind, int16_t capturedSide) {
+    const int o = s ^ 1, x = t & 0x7F;
     hashPath(s, board[x], f, x);
     if (!isDropFrom(f)) {
         unmovePiece(s, f, x, t & kPromoteBit, capturedKind, capturedSide, false);

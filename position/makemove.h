@@ -15,9 +15,9 @@ void undoMove(int side, const TreeEntry& e, int16_t capturedKind, int16_t captur
 // The drop half of doMove.
 void dropFromHand(int side, int kind, int sq);
 
-// The light pair plays for the generator's side to move (genSide, genOpp).
-void doMoveLight(int from, int to, int16_t& capturedKind, int16_t& capturedSide);
-void undoMoveLight(int from, int to, int16_t capturedKind, int16_t capturedSide);
+// The light pair plays for the side given; a capture takes a piece of the other side.
+void doMoveLight(int side, int from, int to, int16_t& capturedKind, int16_t& capturedSide);
+void undoMoveLight(int side, int from, int to, int16_t capturedKind, int16_t capturedSide);
 // What a light pair of a capture on sq leaves behind without making it: the
 // captured piece moved to the end of its side's list (the lists' order is
 // the order in which the defender's evasions are generated).

@@ -136,7 +136,7 @@ extern TtEntry* ttable[2];  // [side to move]; null while not allocated
 // where the slots miss it. They lie in the array's own allocation, after
 // its slots. A set bit only says "maybe used": clearing slots may leave it.
 extern uint64_t* ttOccupied[2];
-extern uint64_t ttblsize;   // requested slot count before allocation, the home-slot range after
+extern uint64_t ttblsize;   // home-slot range of the allocated arrays
 extern int16_t rehash;      // extent of the probe window (100)
 extern uint8_t ttGeneration;  // generation of the current problem, 0..kGenerationMask
 
@@ -195,12 +195,14 @@ extern void* (*tableAllocator)(size_t count, size_t size);
 // only pretends to give the size replace it too.
 extern void (*tablePreparer)(void* array, size_t bytes);
 
-// Allocates both arrays at the requested size or the largest that fits and
-// prints the size line. Returns false, leaving both arrays missing, when no
-// usable size can be obtained.
-bool allocTables();
-// Frees both arrays and sets ttblsize back to the given request.
-void releaseTables(uint64_t request);
+// Allocates both arrays at the requested number of slots each (within the
+// smallest and the largest table) or the largest size that fits. Returns the
+// size got in whole megabytes (the largest USI_Hash whose table is no larger),
+// or 0, leaving both arrays missing, when no usable size can be obtained.
+int allocTables(uint64_t requestedSlots);
+// Frees both arrays.
+void releaseTables();
+bool tablesAllocated();
 // Starts the generation of a new problem: the slots of earlier ones become
 // the first to be replaced.
 void ttNewGeneration();

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "report/output.h"
 #include "search/tt.h"
 
 TtEntry* ttable[2];
@@ -102,9 +101,9 @@ bool obtain(uint64_t n) {
 void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
 void (*tablePreparer)(void* array, size_t bytes) = prepareArray;
 
-bool allocTables() {
+int allocTables(uint64_t request) {
     freeArrays();
-    uint64_t S = ttblsize < kMinSlots ? kMinSlots : ttblsize > kMaxSlots ? kMaxSlots : ttblsize;
+    uint64_t S = request < kMinSlots ? kMinSlots : request > kMaxSlots ? kMaxSlots : request;
     if (!obtain(S)) {
         // Bisect between the smallest size known to fail and a lower bound.
         const uint64_t smallest = uint64_t(rehash) + 4;  // a window must fit into the usable slots
@@ -112,10 +111,7 @@ bool allocTables() {
         int tries = 0;
         S = F / 2;
         for (;;) {
-            if (S < smallest) {
-                printLine("info string The hash memory could not be allocated.");
-                return false;
-            }
+            if (S < smallest) return 0;
             // At (or, when the minimum itself failed, below) the lower bound:
             // lower the bound, or the bisection would stall there for ever.
             if (S <= L) L = S > kLowerStep ? S - kLowerStep : 1;
@@ -138,17 +134,12 @@ bool allocTables() {
     ttblsize = usable - uint64_t(rehash);
     // The size in whole megabytes: the largest USI_Hash whose table is no
     // larger than this one.
-    const int mb = int((sizeof(TtEntry) * (S + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
-    lineStart();
-    lineAppendf("info string allocated HashMemory=%dMB.  ", mb);
-    lineAppend("\x83\x6e\x83\x62\x83\x56\x83\x85\x83\x81\x83\x82\x83\x8a\x82\xcd");  // "hash memory is" in Shift_JIS
-    lineAppendf(" %dMB ", mb);
-    lineAppend("\x82\xc5\x82\xb7\x81\x42");  // "desu." in Shift_JIS
-    lineEnd();
-    return true;
+    return int((sizeof(TtEntry) * (S + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
 }
 
-void releaseTables(uint64_t request) {
+void releaseTables() {
     freeArrays();
-    ttblsize = request;
+    ttblsize = 0;
 }
+
+bool tablesAllocated() { return ttable[0] && ttable[1]; }

@@ -10,6 +10,7 @@
 #include "search/tt.h"
 #include "solver/alternative.h"
 #include "solver/lines.h"
+#include "solver/problem.h"
 #include "solver/state.h"
 
 namespace {
@@ -285,7 +286,7 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     InHenbetsu = 0;
     rehash = 100;
     if (!initProblem()) {
-        // No table memory: the search cannot run.
+        // No table: the search cannot run.
         solved = 0;
         PrVar[1] = -1;
         MaxSearchDepth = 0;

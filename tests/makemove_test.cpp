@@ -69,10 +69,8 @@ TEST(MakeMove, PawnPromotingOnCapture) {
 TEST(MakeMove, LightCaptureLeavesHandAndPawnFiles) {
     setupSfen(kPawnTakes);
     const uint64_t key = hashkey, bd = hashbd, bd2 = hashbd2;
-    genSide = 0;
-    genOpp = 1;
     int16_t ck, cs;
-    doMoveLight(kFrom, kTo | kPromoteBit, ck, cs);
+    doMoveLight(0, kFrom, kTo | kPromoteBit, ck, cs);
     EXPECT_EQ(board[kTo], PPAWN);
     EXPECT_EQ(Captured[0][SILVER], 0);
     EXPECT_EQ(PawnCnt[0][colOf(kFrom)], 1);
@@ -80,7 +78,7 @@ TEST(MakeMove, LightCaptureLeavesHandAndPawnFiles) {
     EXPECT_NE(hashbd2, bd2);
     EXPECT_EQ(GameCnt, 1);
     EXPECT_EQ(GamePly, 1);
-    undoMoveLight(kFrom, kTo | kPromoteBit, ck, cs);
+    undoMoveLight(0, kFrom, kTo | kPromoteBit, ck, cs);
     EXPECT_EQ(board[kTo], PSILVER);
     EXPECT_EQ(Captured[0][SILVER], 0);
     EXPECT_EQ(PawnCnt[0][colOf(kFrom)], 1);

@@ -244,8 +244,6 @@ std::vector<int> lightTrials(const Move* moves, int n, int chosen, std::mt19937&
 // index chosen leaves what it reached in result, for comparison with the full make.
 void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials, int chosen,
                      const std::string& where, LightResult& result) {
-    genSide = side;
-    genOpp = side ^ 1;
     const int oppKing = side == 0 || sougyoku ? PieceList[side ^ 1][0] : -1;
     const PositionState before = currentState();
     for (const int i : trials) {
@@ -254,7 +252,7 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
         const int arriving = isDropFrom(f) ? droppedKind(f) : (t & kPromoteBit) ? promoted[board[f]] : board[f];
         const int foreseen = oppKing >= 0 ? wouldAttack(oppKing, side, arriving, f, x) : 0;
         int16_t ck, cs;
-        doMoveLight(f, t, ck, cs);
+        doMoveLight(side, f, t, ck, cs);
         if (oppKing >= 0) {
             ASSERT_EQ(foreseen, pieceAttacks(x, oppKing)) << at() << ": wouldAttack";
         }
@@ -280,7 +278,7 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
             result.hashseq = hashseq;
             result.capbit = capbit;
         }
-        undoMoveLight(f, t, ck, cs);
+        undoMoveLight(side, f, t, ck, cs);
         ASSERT_EQ(stateDiff(currentState(), before), "") << at() << ": not restored";
         ASSERT_EQ(listErrors(), "") << at() << ": after undo";
     }

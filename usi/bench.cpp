@@ -63,7 +63,9 @@ uint64_t runBench(int count, int& failures) {
     if (count <= 0 || count > benchProblemCount) count = benchProblemCount;
     failures = 0;
     const bool savedYoTsume = doYoTsume;
+    const uint64_t savedSlots = hashSlots;
     doYoTsume = false;  // the alternative-solution passes run on a time budget
+    hashSlots = kBenchSlots;
     uint64_t totalNodes = 0, totalMs = 0;
     for (int i = 0; i < count; i++) {
         const BenchProblem& p = benchProblems[i];
@@ -71,7 +73,7 @@ uint64_t runBench(int count, int& failures) {
         std::snprintf(command, sizeof command, "position sfen %s", p.sfen);
         turnCode = int16_t(positionCommand(command));
         positionReceived = true;
-        releaseTables(kBenchSlots);  // the next solve allocates a cleared table
+        releaseTables();  // the next solve allocates a cleared table
         const uint64_t start = searchClockMs();
         linesMuted = true;
         goMateCommand("go mate infinite");
@@ -91,7 +93,8 @@ uint64_t runBench(int count, int& failures) {
         lineEnd();
     }
     doYoTsume = savedYoTsume;
-    releaseTables(savedHashSize);
+    hashSlots = savedSlots;
+    releaseTables();
     const uint64_t nps = totalMs == 0 ? 0 : totalNodes * 1000 / totalMs;
     lineStart();
     lineAppendf("Nodes searched: %" PRIu64 "  Nodes/second: %" PRIu64 "  Time: %" PRIu64 " ms", totalNodes, nps,

@@ -84,6 +84,24 @@ const int16_t* alternativePasses(const int16_t* list, uint32_t limit) {
     }
 }
 
+// Allocates the table if it is missing and says what it got. False when
+// there is no table to search with.
+bool ensureTable() {
+    if (tablesAllocated()) return true;
+    const int mb = allocTables(hashSlots);
+    if (mb == 0) {
+        printLine("info string The hash memory could not be allocated.");
+        return false;
+    }
+    lineStart();
+    lineAppendf("info string allocated HashMemory=%dMB.  ", mb);
+    lineAppend("\x83\x6e\x83\x62\x83\x56\x83\x85\x83\x81\x83\x82\x83\x8a\x82\xcd");  // "hash memory is" in Shift_JIS
+    lineAppendf(" %dMB ", mb);
+    lineAppend("\x82\xc5\x82\xb7\x81\x42");  // "desu." in Shift_JIS
+    lineEnd();
+    return true;
+}
+
 // Starts the search clock and its time limit, clears a stale stop request and
 // sets the orientation of the move texts.
 void startSearch() {
@@ -116,6 +134,7 @@ void goMateCommand(const char* line) {
         isTsumeThink = 0;
         return;
     }
+    ensureTable();
     const int16_t* list = solveTsume(0, 4, limit);
     lineStart();
     if (solved == 2) {
@@ -140,6 +159,7 @@ void goCommand(const char*) {
         printLine(problem);
         printLine("bestmove resign");
     } else {
+        ensureTable();
         const int16_t* list = solveTsume(0, 4, 0);
         lineStart();
         if (solved == 2 || solved == 0) {
@@ -156,5 +176,5 @@ void goCommand(const char*) {
     }
     isTsumeThink = 0;
     // A plain go gives the table back; the next search allocates it anew.
-    releaseTables(savedHashSize);
+    releaseTables();
 }

@@ -17,7 +17,7 @@
 
 bool doYoTsume = false;
 int32_t yoTsumeSecond = 30;
-uint64_t savedHashSize = 0;
+uint64_t hashSlots = 0;
 int16_t turnCode = 16;
 uint8_t canPonder;
 bool positionReceived = false;
@@ -75,7 +75,7 @@ void setupOption(const char* line) {
     } else if (lineLengthMatch(line, "setoption name USI_Ponder value false")) {
         canPonder = 0;
     } else if (keywordMatch(line, kHash)) {
-        ttblsize = savedHashSize = slotsForMegabytes(leadingInteger(line + std::strlen(kHash)));
+        hashSlots = slotsForMegabytes(leadingInteger(line + std::strlen(kHash)));
     } else {
         setAlternativeOption(line, false);
     }

@@ -6,7 +6,7 @@
 // Loop state, kept for the whole process (it survives gameover and usinewgame).
 extern bool doYoTsume;          // Do_YoTsume_Search: run the alternative-solution passes
 extern int32_t yoTsumeSecond;   // YoTsume_Second: time budget of those passes in seconds
-extern uint64_t savedHashSize;  // table size in entries as last set by USI_Hash
+extern uint64_t hashSlots;      // slots of each table array that USI_Hash asks for
 extern int16_t turnCode;        // side to move of the current position: 16 black, 32 white
 extern uint8_t canPonder;       // USI_Ponder, stored and never used
 extern bool positionReceived;   // a position command has been taken since start-up
