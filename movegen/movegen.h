@@ -1,105 +1,45 @@
-// Move generation: expands one search node into Tree. The attacker gets only
-// checking moves, the defender only evasions; every candidate is tried with
-// the light make, looked up in the table and given starting proof and
-// disproof numbers and an order key, or folded into the node's running
-// results when it already decides the node's bounds.
+// Move generation: the rules that say which candidates a node has. The
+// attacker gets only moves that give check, the defender only moves that
+// answer it. Every candidate the rules allow is written into Tree at
+// genCursor, made with the light make and handed to the expansion above (the
+// template parameter Expand), which keeps it in Tree or drops it and takes it
+// back:
+//   int Expand::check(from, to, capturedKind, capturedSide)    a legal check
+//   int Expand::evasion(from, to, capturedKind, capturedSide)  a legal evasion
+// Each returns 1 when it kept the candidate (an evasion also when the node is
+// already decided), which spares the generator a redundant twin: the
+// unpromoted move after a promoting one, another drop kind on the square.
 #pragma once
 
 #include <cstdint>
 
+#include "position/attacks.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/makemove.h"
+#include "position/movement.h"
 
-// --- Generator state, set by generateMoves at the start of every call ---
+// --- Generator state, set by generateCandidates at the start of every call ---
 extern int genSide;           // side to move at the node
 extern int genOpp;            // genSide ^ 1
 extern int genOwnKing;        // square of the moving side's king
 extern int genOppKing;        // square of the other side's king
 extern TreeEntry* genCursor;  // Tree entry being filled
 extern int genCount;          // TrPnt entry of ply + 1, grows with every stored move
-extern PnDn genPn, genDn;     // numbers of the candidate being evaluated
-extern int16_t genOrder;      // order key of the candidate being evaluated
-extern uint16_t simHint[2];   // mating moves of related positions while a simulation runs
 extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
 // Attacker node: 1 on the squares the attacker's sliders attack, 2 on those
 // of its pieces whose move off the line uncovers a check.
 extern uint8_t sliderReach[kSquares];
-extern uint8_t ownKingChecked;         // attacker node with both kings: the attacker's king is in check
-// 1 while a defender node only asks whether it has a legal evasion: the
-// candidates are not evaluated, and the first legal one sets 2. 0 otherwise.
+extern uint8_t ownKingChecked;  // attacker node with both kings: the attacker's king is in check
+// 1 while a defender node only asks whether it has a legal evasion: no
+// candidate goes to the expansion, and the first legal one sets 2. 0 otherwise.
 extern uint8_t genExistenceOnly;
+extern int16_t droppawnblack;  // cleared by every candidate that passes the own-king test
+extern uint8_t tumiagari;      // defender: stays 1 only when no legal evasion exists
 
-// --- Node results left for the node searches (reset by the searches before generation) ---
-extern PnDn g_pnbak;          // attacker: smallest pn among the checks folded in
-extern PnDn g_dnbak;          // attacker: sum of the dn of the checks folded in
-extern int16_t g_dependence;  // smallest pathDependence of the disproved children read from the table
-extern uint8_t g_limitDependent;  // one of those disproofs rests on the refinement limit
-extern uint16_t g_bstmv;      // best folded (attacker) or best proven (defender) move
-extern int16_t score;         // defender: value of the best proven evasion; node searches: stored value
-extern PnDn eneed;            // defender: sum of the stored evasions' pn (kPnInfinite: unprovable)
-extern uint64_t gcap;         // defender: union of the proof hands of the proven evasions
-extern int16_t droppawnmate;  // 1 when a child's entry carries MarkDropPawn
-extern int16_t droppawnblack; // cleared by every candidate that passes the own-king test
-extern uint8_t tumiagari;     // defender: stays 1 only when no legal evasion exists
-extern uint64_t cphash;       // hand word of the last table look-up of an evaluator
-extern uint16_t longestDefence;  // defender node: the longest defence of a known mate beyond the limit, tried first
-
-// Expands the node at ply for the side; its moves end up in
-// Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1].
-void generateMoves(int side, int ply);
-// True when the defender to move has a legal answer to the check. Evaluates
-// no candidate (no table look-ups, no estimates) and stops at the first one:
-// for nodes where only a mate right here would count.
-bool hasLegalEvasion();
-// Applies the drop rules for genSide and evaluates the drop if they pass.
-int tryDrop(int kind, int sq);
-// The drop rules for any side, without evaluating.
+// The drop rules for any side: an empty square, a piece that may stand there
+// unpromoted, no second unpromoted pawn on the file.
 int isDropLegal(int kind, int side, int sq);
-// Tries every candidate check of the attacker's piece on the square.
-void genPieceChecks(int sq);
-
-// Defender candidates; generateEvasions is the defender branch of
-// generateMoves for the check class (0 double, 1 line, 2 contact).
-void generateEvasions(int checkClass);
-void genCapturesOfChecker(int sq);
-void genLineMoves(int sq);
-void genKingMoves();
-
-// --- Estimates kept by position ---
-// The estimates that the evaluators compute from the attack maps depend on
-// the position alone (and, for a check, on its square), and the same
-// positions come back: a node searched again evaluates its candidates again,
-// and other orders of moves meet the same children. Three checks in ten and
-// one evasion in five evaluated are found here (nmv-024). Each table is
-// direct-mapped by a 64-bit key of the position; an entry whose key differs
-// is computed and overwritten. Tables of 4096 entries (64 KB each) were
-// faster than larger ones, which find a tenth more but crowd the cache.
-constexpr int kEstimateBits = 12;
-constexpr uint64_t kEstimateMask = (uint64_t(1) << kEstimateBits) - 1;
-struct CheckEstimate {
-    uint64_t key;
-    uint16_t guards;  // the defender's unpinned guards of the check square, bits 0..8 of the attack entry
-    uint8_t backed;   // the attacker also attacks the check square
-    uint8_t pn;       // the proof-number estimate of the defender's room
-};
-struct EvasionEstimate {
-    uint64_t key;
-    PnDn dn;  // disproofEstimate of the position after the evasion
-};
-extern CheckEstimate checkEstimates[kEstimateMask + 1];      // by the position after a check and its square
-extern EvasionEstimate evasionEstimates[kEstimateMask + 1];  // by the position after an evasion
-// Empties both tables of estimates.
-void clearEstimates();
-
-// The key of the current position with its attacker's hand and an extra square.
-inline uint64_t estimateKey(int square) {
-    return (hashkey << 32 | (hashbd & 0xFFFFFFFF)) ^ capbit * 0xC2B2AE3D27D4EB4F ^ uint64_t(square + 1) * 0x9E3779B97F4A7C15;
-}
-
-// Added to the proof-number estimate of a child whose known mates all exceed
-// the refinement limit.
-constexpr PnDn kBeyondLimitPn = 4;
 
 // False, with treeFull set, when Tree has no room for another candidate.
 inline bool treeHasRoom() {
@@ -127,11 +67,254 @@ inline int keepCandidate(int16_t value, PnDn pn, PnDn dn, int16_t order) {
     return 1;
 }
 
-// Evaluators: 1 if the move was stored (defender: or the node is already unprovable).
-int tryAttackerMove(int fromByte, int toByte);
-void prepareSimulationHints();
-int tryDefenderMove(int fromByte, int toByte);
+namespace movegen_detail {
 
-// Defence comparison among mated defences.
-int isLongerDefence(const TreeEntry& e, uint16_t bestMove, int16_t bestScore, uint64_t handWord);
-int defencePreferred(const TreeEntry& e, uint16_t otherMove);
+// At the root of a symmetric problem only the half with columns 4..8 is searched.
+inline bool symmetryExcludes(int from, int to) {
+    if (!symmetry || GameCnt != 0) return false;
+    if (colOf(to) <= 3) return true;
+    return colOf(to) == 4 && from <= 80 && colOf(from) <= 3;
+}
+
+// With both kings: the candidate, already on the board, leaves the
+// attacker's own king attacked. Unless the king was in check or moved, only a
+// line opened through the from-square can reach it.
+inline bool ownKingExposed(int f, int x) {
+    if (f == genOwnKing) return isAttacked(x, genOpp);
+    if (ownKingChecked) return isAttacked(genOwnKing, genOpp);
+    return !isDropFrom(f) && attackedThrough(genOwnKing, f, genOpp);
+}
+
+// An attacker's candidate: handed to the expansion when it is legal and gives check.
+template <class Expand>
+int tryCheck(int f, int t) {
+    if (!treeHasRoom()) return 0;
+    const int x = t & 0x7F;
+    // Without the attacker's king (nothing to test before the check test), a
+    // move that can neither check itself nor uncover a check is rejected
+    // without making it. A capture still leaves what its make and unmake
+    // would: the captured piece at the end of its side's list, the order of
+    // the defender's evasions.
+    if (sougyoku == 0 && (isDropFrom(f) || sliderReach[f] != 2)) {
+        const int kind = isDropFrom(f) ? droppedKind(f) : (t & kPromoteBit) ? promoted[board[f]] : board[f];
+        if (!wouldAttack(genOppKing, genSide, kind, f, x)) {
+            droppawnblack = 0;
+            if (color[x] == genOpp) reorderAsCaptured(genOpp, x);
+            return 0;
+        }
+    }
+    int16_t ck, cs;
+    tryCandidate(f, t, ck, cs);
+    if (sougyoku == 1 && ownKingExposed(f, x)) {
+        undoMoveLight(genSide, f, t, ck, cs);
+        return 0;
+    }
+    droppawnblack = 0;
+    if (!givesCheck(genOppKing, genSide, f, x)) {
+        undoMoveLight(genSide, f, t, ck, cs);
+        return 0;
+    }
+    return Expand::check(f, t, ck, cs);
+}
+
+// A defender's candidate: handed to the expansion when it leaves the king unattacked.
+template <class Expand>
+int tryEvasion(int f, int t) {
+    if (genExistenceOnly == 2) return 1;
+    if (!treeHasRoom()) return 0;
+    const int x = t & 0x7F;
+    const int K = genOwnKing;
+    int16_t ck, cs;
+    tryCandidate(f, t, ck, cs);
+    // A king step goes to a square the node's map shows unattacked, so only a
+    // line through its old square can reach it. Every other candidate answers
+    // the single check (captures the checker or stands on its line), so only
+    // a line opened through the from-square can leave the king attacked.
+    if (!isDropFrom(f) && (f == K ? attackMaps[0][x] != 0 || attackedThrough(x, K, 0) : attackedThrough(K, f, 0))) {
+        undoMoveLight(genSide, f, t, ck, cs);
+        return 0;
+    }
+    if (genExistenceOnly) {
+        undoMoveLight(genSide, f, t, ck, cs);
+        genExistenceOnly = 2;
+        return 1;
+    }
+    droppawnblack = 0;
+    tumiagari = 0;
+    return Expand::evasion(f, t, ck, cs);
+}
+
+// Applies the drop rules for genSide and hands the drop on if they pass.
+template <class Expand>
+int tryDrop(int k, int q) {
+    if (!isDropLegal(k, genSide, q)) return 0;
+    return genSide == 0 ? tryCheck<Expand>(kDropBase0 + k, q) : tryEvasion<Expand>(kDropBase1 + k, q);
+}
+
+enum Filter { NO_FILTER, NEAR1, NEAR2, LANCE_FILTER };
+
+// Every candidate check of the attacker's piece on the square.
+template <class Expand>
+void genPieceChecks(int f) {
+    const int k = board[f];
+    const int K = genOppKing;
+    Filter filter = NO_FILTER;
+    if (sliderReach[f]) {
+        // On a friendly slider's line: moving away may uncover a check.
+    } else if (k == HORSE || k == DRAGON || k == KING) {
+    } else if (k == PAWN || k == SILVER || k == GOLD || k == PPAWN || k == PLANCE || k == PKNIGHT || k == PSILVER) {
+        if (kingDistance(f, K) > 2) return;
+        filter = NEAR1;
+    } else if (k == LANCE) {
+        if (absDiff(colOf(f), colOf(K)) > 1) return;
+        filter = LANCE_FILTER;
+    } else if (k == KNIGHT) {
+        if (kingDistance(f, K) > 4) return;
+        filter = NEAR2;
+    }
+    const int t = ptype[0][k];
+    const uint8_t* pos = nextpos[t][f];
+    const uint8_t* dir = nextdir[t][f];
+    for (int x = pos[f]; x != f;) {
+        const int c = color[x];
+        const int next = c == kNoSide ? pos[x] : dir[x];
+        bool take = c != genSide && board[x] != KING && !symmetryExcludes(f, x);
+        if (take && filter != NO_FILTER) {
+            const int d = kingDistance(x, K);
+            take = filter == NEAR2 ? d <= 2 : d <= 1 || (filter == LANCE_FILTER && c == genOpp);
+        }
+        if (take) {
+            if (canPromote(k) && (inPromotionZone(0, f) || inPromotionZone(0, x))) {
+                const int r = tryCheck<Expand>(f, x | kPromoteBit);
+                const bool promotionEnough = (k == PAWN || k == BISHOP || k == ROOK) && r == 1 && sougyoku == 0;
+                if (mayStayUnpromoted(0, x, k) && !promotionEnough) tryCheck<Expand>(f, x);
+            } else {
+                tryCheck<Expand>(f, x);
+            }
+        }
+        x = next;
+    }
+}
+
+// The checks of the attacker: its pieces' moves, then its drops.
+template <class Expand>
+void generateChecks() {
+    markSliderAttacks(0, sliderReach);
+    markDiscoverers(genOppKing, 0, sliderReach);
+    ownKingChecked = sougyoku == 1 && isAttacked(genOwnKing, 1);
+    for (int i = PieceCnt[0]; i >= 1; i--) genPieceChecks<Expand>(PieceList[0][i]);
+    if (sougyoku == 1) genPieceChecks<Expand>(PieceList[0][0]);
+    for (int kind = PAWN; kind <= ROOK; kind++) {
+        if (Captured[0][kind] <= 0) continue;
+        // Squares from which a dropped piece of the kind attacks the king.
+        const int t = ptype[1][kind];
+        const uint8_t* pos = nextpos[t][genOppKing];
+        const uint8_t* dir = nextdir[t][genOppKing];
+        for (int q = pos[genOppKing]; q != genOppKing;) {
+            const int next = color[q] == kNoSide ? pos[q] : dir[q];
+            if (!symmetryExcludes(kDropBase0 + kind, q)) tryDrop<Expand>(kind, q);
+            q = next;
+        }
+    }
+}
+
+// Captures of the checker by the defender's piece on f.
+template <class Expand>
+void genCapturesOfChecker(int f) {
+    const int x = check_piece;
+    const int k = board[f];
+    if (!CpList[f] || board[x] == KING) return;
+    if (canPromote(k) && (inPromotionZone(1, f) || inPromotionZone(1, x))) {
+        if (tryEvasion<Expand>(f, x | kPromoteBit) == 1 || !mayStayUnpromoted(1, x, k)) return;
+    }
+    tryEvasion<Expand>(f, x);
+}
+
+// Moves of the defender's piece on f onto the checking line or onto the checker.
+template <class Expand>
+void genLineMoves(int f) {
+    const int k = board[f];
+    const int t = ptype[1][k];
+    const uint8_t* pos = nextpos[t][f];
+    const uint8_t* dir = nextdir[t][f];
+    for (int d = pos[f]; d != f;) {
+        const int c = color[d];
+        const int next = c == kNoSide ? pos[d] : dir[d];
+        if (mv_sq[d] && c != 1 && board[d] != KING) {
+            if (!canPromote(k) || !(inPromotionZone(1, f) || inPromotionZone(1, d))) {
+                tryEvasion<Expand>(f, d);
+            } else if (tryEvasion<Expand>(f, d | kPromoteBit) == 0 && mayStayUnpromoted(1, d, k)) {
+                tryEvasion<Expand>(f, d);
+            }
+        }
+        d = next;
+    }
+}
+
+template <class Expand>
+void genKingMoves() {
+    const int K = PieceList[1][0];
+    const uint8_t* dir = nextdir[kKingType][K];
+    for (int e = dir[K]; e != K; e = dir[e])
+        if (attackMaps[0][e] == 0 && color[e] != 1 && board[e] != KING) tryEvasion<Expand>(K, e);
+}
+
+// Interposition drops on the empty squares of the checking line.
+template <class Expand>
+void genInterpositionDrops() {
+    for (int q = 80; q >= 0; q--) {
+        if (!mv_sq[q] || board[q] != EMPTY) continue;
+        for (int kind = PAWN; kind <= ROOK; kind++) {
+            if (Captured[1][kind] <= 0 || !isDropLegal(kind, 1, q)) continue;
+            if (tryEvasion<Expand>(kDropBase1 + kind, q) == 1) break;
+        }
+    }
+}
+
+// The defender's answers by the class of the check: 0 double, 1 line, 2 contact.
+template <class Expand>
+void generateEvasions() {
+    do_atak = 1;
+    computeAttacks(0, attackMaps[0]);
+    do_atak = 0;
+    int checkClass = 0;
+    if (!(attackMaps[0][PieceList[1][0]] & 0xFE)) {
+        if (check_piece < 0) {
+            checkClass = 1;
+        } else {
+            checkClass = 2;
+            markAttackersOf(check_piece, 1);
+        }
+    }
+    if (checkClass == 2) {
+        for (int i = PieceCnt[1]; i >= 1; i--) genCapturesOfChecker<Expand>(PieceList[1][i]);
+        genKingMoves<Expand>();
+    } else if (checkClass == 1) {
+        for (int i = PieceCnt[1]; i >= 1; i--) genLineMoves<Expand>(PieceList[1][i]);
+        genKingMoves<Expand>();
+        genInterpositionDrops<Expand>();
+    } else {
+        genKingMoves<Expand>();
+    }
+}
+
+}  // namespace movegen_detail
+
+// Expands the node at ply for the side: its candidates end up in
+// Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1], as the expansion keeps them.
+template <class Expand>
+void generateCandidates(int s, int p) {
+    TrPnt[p + 1] = TrPnt[p];
+    genCount = TrPnt[p];
+    genCursor = &Tree[TrPnt[p]];
+    treeFull = 0;
+    genSide = s;
+    genOpp = s ^ 1;
+    genOwnKing = PieceList[s][0];
+    genOppKing = PieceList[s ^ 1][0];
+    check_piece = -1;
+    cp_atak = 0;
+    if (s == 1) movegen_detail::generateEvasions<Expand>();
+    else movegen_detail::generateChecks<Expand>();
+    TrPnt[p + 1] = int16_t(genCount);
+}

@@ -1,7 +1,8 @@
 #include "report/notation.h"
 
 #include "report/output.h"
-#include "solver/state.h"
+
+int32_t tsume_teban;
 
 namespace {
 
@@ -74,12 +75,7 @@ void printMoveSfen(Move m) {
     if (!isDropFrom(from) && (m & kPromoteBit)) lineAppend("+");
 }
 
-void printRecordedMove(int i) {
-    printMoveSfen(GameList[i].move);
-    lineAppend(" ");
-}
-
-void printMoveJapanese(Move m) {
+void printMoveJapanese(Move m, int kindMoved) {
     const int from = moveFrom(m), to = moveTo(m);
     lineAppend(kFileDigits[fileNumber(to)]);
     lineAppend(kRankNumerals[rankNumber(to)]);
@@ -88,7 +84,7 @@ void printMoveJapanese(Move m) {
         lineAppend(kDropMark);
         return;
     }
-    lineAppend(kPieceNames[board[from]]);
+    lineAppend(kPieceNames[kindMoved]);
     if (m & kPromoteBit) lineAppend(kPromoteMark);
     lineAppendf("(%d%d)", fileNumber(from), rankNumber(from));
 }

@@ -6,12 +6,14 @@
 // 9 - col, rank 9 - row), 1 = turned (file col + 1, rank row + 1).
 #pragma once
 
+#include <cstdint>
+
 #include "position/board.h"
+
+extern int32_t tsume_teban;  // 1 when the stored position is turned (white attacks); set by the go commands
 
 // Appends the USI text of a move ("7g7f", "3c2b+", "P*5e"), nothing after it.
 void printMoveSfen(Move m);
-// Appends the USI text of the move of GameList entry i, then one blank.
-void printRecordedMove(int i);
-// Appends the Japanese notation of a move in Shift_JIS ("７六歩(77)"). A board
-// move names the kind standing on its origin, so print before making it.
-void printMoveJapanese(Move m);
+// Appends the Japanese notation of a move in Shift_JIS ("７六歩(77)"), for a
+// board move naming kindMoved, the kind that stood on its origin.
+void printMoveJapanese(Move m, int kindMoved);

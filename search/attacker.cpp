@@ -1,13 +1,14 @@
 // The attacker's OR node: proved as soon as one check leads to a proved
 // position, disproved when every check is disproved.
+#include "search/expand.h"
 #include "movegen/movegen.h"
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
-#include "report/report.h"
+#include "search/monitor.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "solver/state.h"
+#include "search/state.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             undoMove(0, *best, ck, cs);
             best->to |= kPromoteBit;
         }
-        if (flag.stop) break;
+        if (stopCause) break;
     }
 
     if (proved) {
@@ -161,7 +162,7 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     }
 
     // Step 8. Store and return.
-    if (flag.stop) {
+    if (stopCause) {
         ttStore(0, capbit, int16_t(g), 1, 1, 0);
         return int16_t(g + 1);
     }

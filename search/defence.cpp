@@ -51,3 +51,34 @@ HandCode defenderProofHand(HandCode U) {
     const HandCode E = P | (U & kPawnField);
     return E > hand ? P | (hand & kPawnField) : E;
 }
+
+int isLongerDefence(const TreeEntry& e, uint16_t a, int16_t v, uint64_t h) {
+    if (board[e.to & 0x7F] == EMPTY && (h & MarkFutile) && e.from != PieceList[1][0]) return 0;
+    if (a == 0) return 1;
+    if (e.score != v) return e.score > v;
+    return defencePreferred(e, a);
+}
+
+int defencePreferred(const TreeEntry& e, uint16_t a) {
+    const int L = moveTo(GameList[GameCnt].move);
+    const int eTo = e.to & 0x7F, aTo = moveTo(a);
+    const bool eCaptures = board[eTo] != EMPTY, aCaptures = board[aTo] != EMPTY;
+    if (eCaptures) {
+        if (eTo == L && aTo != L) return 1;
+        if (aTo == L && eTo != L) return 0;
+    } else if (aCaptures) {
+        return 0;
+    }
+    const bool aDrop = isDropFrom(moveFrom(a));
+    if (!isDropFrom(e.from)) {
+        if (aDrop) return 1;
+        if (eTo < aTo) return 1;
+        if (a & kPromoteBit) return 0;
+        return (e.to & kPromoteBit) ? 1 : 0;
+    }
+    if (!aDrop) return 0;
+    const int K = PieceList[1][0];
+    const int de = kingDistance(eTo, K), da = kingDistance(aTo, K);
+    if (de != da) return de < da;
+    return e.from < moveFrom(a);
+}

@@ -3,15 +3,16 @@
 // by a pawn drop does not, a futile interposition is never the longest
 // defence, and in both-kings problems a pawn drop that would mate the
 // attacker's king is replaced by another piece.
+#include "search/expand.h"
 #include "movegen/movegen.h"
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
-#include "report/report.h"
+#include "search/monitor.h"
 #include "search/defence.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "solver/state.h"
+#include "search/state.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
 
     // Step 2. The mate-score limit of refinement: a node mated here already
     // exceeds it, or only a mate right here would still fit.
-    if (flag.depthLimit == 1 && kPlyScore * GameCnt + attackerHandPenalty() > MaxSearchDepth)
+    if (depthLimitOn == 1 && kPlyScore * GameCnt + attackerHandPenalty() > MaxSearchDepth)
         return disprovedByLimit(pn, dn, hand);
     const bool onlyMatedHere = beyondLimit(2);
 
@@ -206,7 +207,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 if (s.pn == 0) {
                     // The same mate holds with the piece kept in hand: one piece more is left.
                     s.score = int16_t(s.score - kPieceScore);
-                    if (flag.depthLimit == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
+                    if (depthLimitOn == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
                 } else {
                     s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                     futile = futile && ((capbit ^ childHand) & capture[e]) != 0;
@@ -223,7 +224,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                     limited |= limitDependent;
                 }
                 if (childHand & MarkDropPawn) hand |= MarkDropPawn;
-                if (flag.stop) break;
+                if (stopCause) break;
                 continue;  // refuted, or over its share of the thresholds: choose again
             }
             // Proved. A non-capturing interposition whose refutation is futile is never the longest defence.
@@ -252,17 +253,17 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 }
             }
             if (!keep) i++;
-            if (flag.stop) break;
+            if (stopCause) break;
         }
         // The node's proof shows the interposition before it futile when its
         // best defence (none, or one that the futility test passes) was
         // proved as the simulation demands.
         if (i == last) futile = futileInterposition(bestMove) && (bestMove == 0 || futile);
-        if (!(i == last && !futile && beyondLimitInSimulation && simulation && !flag.stop)) break;
+        if (!(i == last && !futile && beyondLimitInSimulation && simulation && !stopCause)) break;
     }
 
     // Step 7. Store and return.
-    if (flag.stop) {
+    if (stopCause) {
         ttStore(1, capbit, int16_t(d), 1, 1, 0);
         return int16_t(d + 1);
     }

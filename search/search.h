@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "search/expand.h"
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/keys.h"
-#include "report/report.h"
+#include "search/monitor.h"
 #include "search/tt.h"
-#include "solver/state.h"
+#include "search/state.h"
 
 // Search the current position with the attacker (side 0) or the defender
 // (side 1) to move, depth-first, until it is proved or disproved or its
@@ -26,18 +27,18 @@ static_assert(kMaxSearchPly < kPathSize - 10, "the path arrays hold every node a
 // Most pieces the attacker can hold at a mate: every piece but the kings.
 constexpr int kMaxHandPieces = 38;
 
-// The mate-score limit of the searches: MaxSearchDepth and flag.depthLimit.
+// The mate-score limit of the searches: MaxSearchDepth and depthLimitOn.
 struct SearchLimit {
     int16_t depth;
-    int16_t applies;
+    uint8_t applies;
 };
 constexpr SearchLimit kNoSearchLimit{kNoDepthLimit, 0};
 
 // Puts the limit in force and returns the one it replaces, to be put back.
 inline SearchLimit swapSearchLimit(SearchLimit next) {
-    const SearchLimit previous{MaxSearchDepth, flag.depthLimit};
+    const SearchLimit previous{MaxSearchDepth, depthLimitOn};
     MaxSearchDepth = next.depth;
-    flag.depthLimit = next.applies;
+    depthLimitOn = next.applies;
     return previous;
 }
 
@@ -45,7 +46,7 @@ inline SearchLimit swapSearchLimit(SearchLimit next) {
 // can start here if even a mate after the given number of further plies, with
 // every piece in the attacker's hand, would exceed it.
 inline bool beyondLimit(int plies) {
-    return flag.depthLimit == 1 && kPlyScore * (GameCnt + plies) - kPieceScore * kMaxHandPieces > MaxSearchDepth;
+    return depthLimitOn == 1 && kPlyScore * (GameCnt + plies) - kPieceScore * kMaxHandPieces > MaxSearchDepth;
 }
 
 // A node that cannot reach a mate within the limit: disproved for this budget.
@@ -113,9 +114,9 @@ inline bool tableEndsNode(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, int16_t& resul
 inline bool nodeMustReturn(PnDn th, PnDn& pn, PnDn& dn, uint64_t& hand) {
     pathDependence = kNoDependence;
     limitDependent = 0;
-    reportProgress(2);
-    if (expansionLimit != 0 && NodeExp >= expansionLimit && flag.stop == 0) flag.stop = 2;
-    if (flag.stop) {
+    pollMonitor();
+    if (expansionLimit != 0 && NodeExp >= expansionLimit && stopCause == kRunOn) stopCause = kBudgetSpent;
+    if (stopCause) {
         pn = dn = 1;
         hand = capbit;
         return true;

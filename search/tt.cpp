@@ -4,7 +4,7 @@
 
 #include "position/keys.h"
 #include "search/tt.h"
-#include "solver/state.h"
+#include "search/state.h"
 
 uint8_t g_cycle;
 uint8_t g_beyondLimit;
@@ -212,7 +212,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
             key = slotKey(hashbd2);
             a |= MarkSolutionPath;
             p = probe(w, key, a, proof, refining, slot);
-        } else if (!proof && !(a & MarkSolutionPath) && slot->pn == 0 && flag.lineWalk != 1) {
+        } else if (!proof && !(a & MarkSolutionPath) && slot->pn == 0 && lineWalk != 1) {
             slot->handWord = uint32_t((slot->handWord & ~MarkOnPath) | (a & MarkOnPath));
             if (a & MarkDropPawn) slot->handWord |= uint32_t(MarkDropPawn);
             return 0;

@@ -80,7 +80,7 @@
 
 #include "position/board.h"
 #include "position/keys.h"
-#include "solver/state.h"
+#include "search/state.h"
 
 struct TtEntry {
     uint64_t key;
@@ -137,7 +137,7 @@ extern TtEntry* ttable[2];  // [side to move]; null while not allocated
 // its slots. A set bit only says "maybe used": clearing slots may leave it.
 extern uint64_t* ttOccupied[2];
 extern uint64_t ttblsize;   // home-slot range of the allocated arrays
-extern int16_t rehash;      // extent of the probe window (100)
+constexpr int16_t rehash = 100;  // slots after the home slot that a probe examines
 extern uint8_t ttGeneration;  // generation of the current problem, 0..kGenerationMask
 
 constexpr int kIndexBits = 25;                                         // low bits of hashkey kept in a slot key

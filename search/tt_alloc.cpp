@@ -12,7 +12,6 @@
 TtEntry* ttable[2];
 uint64_t* ttOccupied[2];
 uint64_t ttblsize;
-int16_t rehash = 100;
 namespace {
 
 constexpr uint64_t kMinSlots = slotsForMegabytes(1);

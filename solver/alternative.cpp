@@ -1,38 +1,26 @@
 #include "solver/alternative.h"
 
 #include "position/keys.h"
-#include "report/notation.h"
-#include "report/output.h"
+#include "search/state.h"
 #include "search/tt.h"
 #include "solver/lines.h"
 #include "solver/state.h"
 
 namespace {
 
-// "Another solution was found at %d ply" with both moves, in USI text and in Japanese.
-void printAlternative(int ply, uint16_t reference, uint16_t alternative) {
-    lineStart();
-    lineAppendf("info string Another solution was found at %d ply.(", ply);
-    printMoveSfen(reference);
-    lineAppend(" -> ");
-    printMoveSfen(alternative);
-    lineAppendf(")  %d", ply);
-    // "te-me ni yozume ga mitsukarimashita.(" in Shift_JIS
-    lineAppend("\x8e\xe8\x96\xda\x82\xc9\x97\x5d\x8b\x6c\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x81\x42(");
-    printMoveJapanese(reference);
-    lineAppend(" -> ");
-    printMoveJapanese(alternative);
-    lineAppend(")");
-    lineEnd();
+// The kind a move takes from its origin: the piece standing there, or the dropped kind.
+int16_t kindMoved(uint16_t m) {
+    const int from = moveFrom(m);
+    return int16_t(isDropFrom(from) ? droppedKind(from) : board[from]);
 }
 
 }  // namespace
 
-int16_t markReferenceSolution(int, int side) {
-    if (!lookupLine(side)) return -1;
-    if (pnhash != 0) return dnhash == 0 ? -4 : -1;
-    flag.lineWalk = 1;
-    int n = 0, s = side;
+int16_t markReferenceSolution() {
+    if (!lookupLine(0)) return kNoLine;
+    if (pnhash != 0) return dnhash == 0 ? kNoMateLine : kNoLine;
+    lineWalk = 1;
+    int n = 0, s = 0;
     bool bounded = false;
     for (;;) {
         const int i = n + 1;
@@ -58,7 +46,7 @@ int16_t markReferenceSolution(int, int side) {
     const int h = handPieces(0);
     if (num_yotsume == 0) PrIni[n + 1] = 0;
     for (int j = n; j >= 1; j--) {
-        const int mj = lineMover(side, j);
+        const int mj = lineMover(j);
         unmakeLineMove(mj, j, j);
         PV = entryMove(Tree[j]);
         if (j == n && !bounded) {
@@ -68,19 +56,19 @@ int16_t markReferenceSolution(int, int side) {
             master = 0;
         }
     }
-    flag.lineWalk = 0;
-    return -2;
+    lineWalk = 0;
+    return kLineEnd;
 }
 
-int16_t reportAlternative(int side, int16_t value, PnDn pn) {
-    int n = 0, s = side;
-    bool deviated = false;
+Alternative reportAlternative(int16_t value, PnDn pn) {
+    Alternative found{};
+    int n = 0, s = 0;
     while (n < kMaxLineMoves) {
         const int i = n + 1;
         const uint16_t r = uint16_t(PrIni[i]);
         const int16_t a = PrVar[i];
-        if (pn == 0 && !deviated && r != 0 && a > 0 && r != uint16_t(a) && isPlayable(s, uint16_t(a))) {
-            printAlternative(i, r, uint16_t(a));
+        if (pn == 0 && found.ply == 0 && r != 0 && a > 0 && r != uint16_t(a) && isPlayable(s, uint16_t(a))) {
+            found = {i, r, uint16_t(a), kindMoved(r), kindMoved(uint16_t(a))};
             // From now on the position after the alternative move, along this path, is disproven.
             makeLineMove(s, i, i, uint16_t(a));
             const int16_t next = PrVar[i + 1] > 0 ? PrVar[i + 1] : 0;
@@ -88,7 +76,6 @@ int16_t reportAlternative(int side, int16_t value, PnDn pn) {
             ttStore(s ^ 1, capbit | MarkForcedDisproof, int16_t(value - kPlyScore * i), 0, kPnInfinite, uint16_t(next));
             master = 0;
             unmakeLineMove(s, i, i);
-            deviated = true;
         }
         if (r == 0 || !isPlayable(s, r)) break;
         makeLineMove(s, i, i, r);
@@ -97,15 +84,15 @@ int16_t reportAlternative(int side, int16_t value, PnDn pn) {
     }
     const int h = handPieces(0);
     for (int k = n; k >= 1; k--) {
-        const int mk = lineMover(side, k);
+        const int mk = lineMover(k);
         unmakeLineMove(mk, k, k);
         const int16_t v = int16_t(mateScore(n - k + 1, h));
         ttStore(mk, capbit, v, 0, 1, uint16_t(PrIni[k]));
-        if (k == n && flag.afterMode6 == 1) {
+        if (k == n) {
             master = 1;
             ttStore(mk, capbit, v, 0, 1, uint16_t(PrIni[k]));
             master = 0;
         }
     }
-    return int16_t(mateScore(n, h));
+    return found;
 }

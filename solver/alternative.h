@@ -7,9 +7,20 @@
 
 #include "position/board.h"
 
-// Marks the table's solution line as the reference; returns -2 when done, -1
-// when the root is not proven (or not in the table), -4 when it is disproven.
-int16_t markReferenceSolution(int mode, int side);
-// Reports where the solve just ended left the reference line, excludes that
-// alternative and stores the reference line's proof again.
-int16_t reportAlternative(int side, int16_t value, PnDn pn);
+// Where a mate leaves the reference solution: at the attacker's move of the
+// given ply, with the kinds standing on both moves' origins (a drop's kind
+// for a drop), for the move texts.
+struct Alternative {
+    int ply;  // 0: none
+    Move reference, alternative;
+    int16_t referenceKind, alternativeKind;
+};
+
+// Marks the table's solution line as the reference; returns kLineEnd when
+// done, kNoLine when the root is not proven (or not in the table),
+// kNoMateLine when it is disproven.
+int16_t markReferenceSolution();
+// Finds where the mate in PrVar (of mate score value; none when pn is not 0)
+// leaves the reference line, excludes that alternative and stores the
+// reference line's proof again.
+Alternative reportAlternative(int16_t value, PnDn pn);

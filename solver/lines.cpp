@@ -3,14 +3,16 @@
 #include <cstdio>
 
 #include "movegen/movegen.h"
+#include "search/expand.h"
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "position/movement.h"
-#include "report/report.h"
 #include "search/defence.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "search/monitor.h"
+#include "search/state.h"
 #include "solver/state.h"
 
 TreeEntry* node;
@@ -103,16 +105,16 @@ bool defenderCanMoveAPiece() {
 
 }  // namespace
 
-const char* checkSolutionLine(int side) {
+const char* checkSolutionLine() {
     static char message[160];
     int n = 0;
     while (n < kMaxLineMoves && PrVar[n + 1] > 0) n++;
     if (n == 0) return "the line has no moves";
-    if (n % 2 == 0 || side != 0) return "the line does not end with the attacker's move";
+    if (n % 2 == 0) return "the line does not end with the attacker's move";
     const char* why = nullptr;
     int made = 0;
     for (int k = 1; k <= n && !why; k++) {
-        why = unplayable(lineMover(side, k), uint16_t(PrVar[k]), k, n);
+        why = unplayable(lineMover(k), uint16_t(PrVar[k]), k, n);
         if (why) std::snprintf(message, sizeof message, "%s at ply %d", why, k);
         else made = k;
     }
@@ -120,7 +122,7 @@ const char* checkSolutionLine(int side) {
         why = message;
         std::snprintf(message, sizeof message, "the defender can still move a piece after ply %d", n);
     }
-    for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(side, k), k - 1, k);
+    for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(k), k - 1, k);
     return why ? message : nullptr;
 }
 
@@ -158,8 +160,8 @@ void unmakeLineMove(int side, int entry, int k) {
     undoMove(side, *node, tmpb[k], tmpc[k]);
 }
 
-void extractSolution(int side) {
-    int k = 1, s = side;
+int extractSolution() {
+    int k = 1, s = 0;
     while (k <= kMaxLineMoves && lookupLine(s) && pnhash == 0 && PV != 0 && isPlayable(s, PV)) {
         PrVar[k] = int16_t(PV);
         makeLineMove(s, k - 1, k, PV);
@@ -167,22 +169,21 @@ void extractSolution(int side) {
         k++;
     }
     const int n = k - 1;
-    g_score = int16_t(n);
-    reportProgress(3);
-    PrVar[n + 1] = -2;
-    for (int j = n; j >= 1; j--) unmakeLineMove(lineMover(side, j), j - 1, j);
+    PrVar[n + 1] = kLineEnd;
+    for (int j = n; j >= 1; j--) unmakeLineMove(lineMover(j), j - 1, j);
+    return n;
 }
 
-int verifyProofLine(int side, int base, int16_t& value, PnDn& pn) {
+int verifyProofLine(int base, int16_t& value, PnDn& pn) {
     const int16_t startValue = value;
     int changed = 0;
     bool matching = global_mode == 0;
     int deviation = 0;
     bool cycle = false;
-    flag.lineWalk = 1;
+    lineWalk = 1;
 
     // Forward walk along the stored moves.
-    int i = base + 1, s = lineMover(side, base + 1);
+    int i = base + 1, s = lineMover(base + 1);
     for (;;) {
         uint16_t m;
         if (lookupLine(s)) {
@@ -245,9 +246,9 @@ int verifyProofLine(int side, int base, int16_t& value, PnDn& pn) {
     if (n >= kMaxLineMoves) {
         if (value != startValue) changed = 1;
     } else {
-        s = (n & 1) ? side ^ 1 : side;
+        s = lineMover(n + 1);
         // Close a hole of the line (an entry lost to replacement) by searching its position again.
-        if (pn != 0 && !cycle && flag.stop == 0) {
+        if (pn != 0 && !cycle && stopCause == kRunOn) {
             TrPnt[i] = int16_t(i);
             value = s == 0 ? searchAttacker(kPnMax, kPnMax, pn, dnhash, cphash)
                            : searchDefender(kPnMax, kPnMax, pn, dnhash, cphash);
@@ -258,7 +259,7 @@ int verifyProofLine(int side, int base, int16_t& value, PnDn& pn) {
 
     // Backward walk: store every position of the line again with exact values.
     for (int j = n; j > base; j--) {
-        const int mj = lineMover(side, j);
+        const int mj = lineMover(j);
         unmakeLineMove(mj, j, j);
         const uint16_t mv = entryMove(Tree[j]);
         if (pn == 0) {
@@ -310,12 +311,12 @@ int verifyProofLine(int side, int base, int16_t& value, PnDn& pn) {
         if (changed == 1 && lookupLine(mj) && (cphash & kHandMask) != (capbit & kHandMask))
             ttStore(mj, cphash, int16_t(storedValue + handExcess(capbit, cphash)), 0, kPnInfinite, stored);
     }
-    flag.lineWalk = 0;
+    lineWalk = 0;
     return changed;
 }
 
-int recordSolution(int side, int base) {
-    int n = base, s = lineMover(side, base + 1);
+int recordSolution(int base) {
+    int n = base, s = lineMover(base + 1);
     while (n < kMaxLineMoves && lookupLine(s) && pnhash == 0 && PV != 0 && isPlayable(s, PV)) {
         n++;
         makeLineMove(s, n, n, PV);
@@ -323,7 +324,7 @@ int recordSolution(int side, int base) {
     }
     PrSol[n + 1] = 0;
     for (int k = n; k > base; k--) {
-        unmakeLineMove(lineMover(side, k), k, k);
+        unmakeLineMove(lineMover(k), k, k);
         PrSol[k] = int16_t(entryMove(Tree[k]));
         PV = uint16_t(PrSol[k]);
     }
@@ -333,48 +334,41 @@ int recordSolution(int side, int base) {
 namespace {
 
 // Makes the moves of PrSol as far as they are playable; returns how many.
-int playRecordedSolution(int side) {
+int playRecordedSolution() {
     int n = 0;
-    while (n < kMaxLineMoves && PrSol[n + 1] != 0 && isPlayable(lineMover(side, n + 1), uint16_t(PrSol[n + 1]))) {
+    while (n < kMaxLineMoves && PrSol[n + 1] != 0 && isPlayable(lineMover(n + 1), uint16_t(PrSol[n + 1]))) {
         n++;
-        makeLineMove(lineMover(side, n), n, n, uint16_t(PrSol[n]));
+        makeLineMove(lineMover(n), n, n, uint16_t(PrSol[n]));
     }
     return n;
 }
 
 }  // namespace
 
-int16_t replaySolution(int side) {
-    const int n = playRecordedSolution(side);
+int16_t replaySolution() {
+    const int n = playRecordedSolution();
     const int h = handPieces(0);
     for (int k = n; k >= 1; k--) {
-        const int mk = lineMover(side, k);
+        const int mk = lineMover(k);
         unmakeLineMove(mk, k, k);
         ttStore(mk, capbit, int16_t(mateScore(n - k + 1, h)), 0, 1, uint16_t(PrSol[k]));
     }
     return int16_t(mateScore(n, h));
 }
 
-void reportRecordedSolution(int side) {
-    const int n = playRecordedSolution(side);
-    g_score = int16_t(n);
-    reportProgress(3);
-    for (int k = n; k >= 1; k--) unmakeLineMove(lineMover(side, k), k, k);
-}
-
-void takeRecordedSolution(int side) {
+int takeRecordedSolution() {
     int n = 0;
     while (n < kMaxLineMoves && PrSol[n + 1] != 0) {
         PrVar[n + 1] = PrSol[n + 1];
         n++;
     }
-    PrVar[n + 1] = -2;
-    reportRecordedSolution(side);
+    PrVar[n + 1] = kLineEnd;
+    return n;
 }
 
-void buildNoMateLine(int side) {
+void buildNoMateLine() {
     constexpr int kMaxNoMateMoves = 1499;
-    int k = 1, s = side;
+    int k = 1, s = 0;
     while (k <= kMaxNoMateMoves) {
         const bool found = lookupLine(s);
         uint16_t m = 0;
@@ -403,9 +397,9 @@ void buildNoMateLine(int side) {
         k++;
     }
     const int n = k - 1;
-    PrVar[n + 1] = -4;
+    PrVar[n + 1] = kNoMateLine;
     for (int j = n; j >= 1; j--) {
-        const int mj = lineMover(side, j);
+        const int mj = lineMover(j);
         unmakeLineMove(mj, j - 1, j);
         PV = entryMove(Tree[j - 1]);
         ttStore(mj, capbit, kInfinite, kPnInfinite, 0, PV);

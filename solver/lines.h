@@ -19,8 +19,8 @@ extern int16_t thisValue;         // value of the entry found
 extern PnDn pnhash;               // its proof number
 extern PnDn dnhash;               // its disproof number
 
-// Side that plays move k of a line whose root has the side to move.
-inline int lineMover(int side, int k) { return (k & 1) ? side : side ^ 1; }
+// Side that plays move k of a line from the root: the attacker plays the odd moves.
+inline int lineMover(int k) { return (k & 1) ? 0 : 1; }
 
 // Looks up the current position for the side into cphash, thisValue, pnhash, dnhash and PV.
 int lookupLine(int side);
@@ -34,22 +34,23 @@ int legalLineMoves(int side, int k, uint16_t* moves, int capacity);
 void makeLineMove(int side, int entry, int k, uint16_t move);
 void unmakeLineMove(int side, int entry, int k);
 
-// Follows the table's best moves from the root into PrVar and shows the line.
-void extractSolution(int side);
+// Follows the table's best moves from the root into PrVar; returns how many.
+int extractSolution();
 // Replays the solution in PrVar from the root: nullptr when every move is
 // legal, every attacker's move checks, the line ends with one (not with a
 // pawn drop, which would mate by a pawn drop) and then the defender can move
 // no piece (only futile drops may remain); else what is wrong, with the ply.
-const char* checkSolutionLine(int side);
+const char* checkSolutionLine();
 // Walks, checks and repairs the proof line from the position after its first
 // base moves (made, in Tree[1..base]); returns 1 when something changed.
-int verifyProofLine(int side, int base, int16_t& value, PnDn& pn);
+int verifyProofLine(int base, int16_t& value, PnDn& pn);
 // Copies the table's solution line from the position after the first base
 // moves into PrSol[base + 1..]; returns the number of moves of the whole line.
-int recordSolution(int side, int base);
-int16_t replaySolution(int side);
-// Shows the line in PrSol as a principal-variation line.
-void reportRecordedSolution(int side);
-// Takes the line in PrSol as the answer (into PrVar) and shows it.
-void takeRecordedSolution(int side);
-void buildNoMateLine(int side);
+int recordSolution(int base);
+// Stores the line in PrSol in the table as proven; returns its mate score.
+int16_t replaySolution();
+// Takes the line in PrSol as the answer (into PrVar); returns its moves.
+int takeRecordedSolution();
+// Follows a line of the disproof from the root into PrVar, stores every
+// position on it as disproven.
+void buildNoMateLine();

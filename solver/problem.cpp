@@ -3,19 +3,14 @@
 #include "position/keys.h"
 #include "position/movement.h"
 #include "search/tt.h"
-#include "solver/state.h"
+#include "search/state.h"
 
 bool initProblem() {
     ensureMovementTables();
     ensureKeys();
     if (!tablesAllocated()) return false;
-    if (MaxSearchDepth != 0) {
-        flag.depthLimit = 1;
-    } else {
-        MaxSearchDepth = kNoDepthLimit;
-        flag.depthLimit = 0;
-    }
-    MaxSearchPN = kPnMax;
+    MaxSearchDepth = kNoDepthLimit;
+    depthLimitOn = 0;
     setupPosition();
     GameCnt = 0;
     GamePly = 1;

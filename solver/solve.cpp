@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "movegen/movegen.h"
 #include "position/keys.h"
-#include "report/output.h"
-#include "report/report.h"
+#include "search/monitor.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/tt.h"
 #include "solver/alternative.h"
 #include "solver/lines.h"
@@ -23,13 +22,8 @@ constexpr int kMaxConsolidationPasses = 1000;
 // the line walk cannot close, before the solve gives up.
 constexpr int kMaxProofRepairs = 8;
 // Expansions of the first turn of a root search; every pair of turns (one
-// towards a proof, one towards a disproof) makes it half as large again.
-// Against doubling: the slowest positions without a mate of the public sets
-// 2 to 23% faster, two more Zukō problems at the composer's length within
-// 60 s, the answers on the game positions the same. A first turn of 200000
-// rather than 20000 settled 108, 108, 107 and 105 of the 108 unsound Zukō
-// variants within 30 s in four runs, against 106; 100000 and 500000 were
-// worse, so the gain is local and the slowest few stay near the limit.
+// towards a proof, one towards a disproof) makes it half as large again
+// (docs/tuning.md has the measurements behind both numbers).
 constexpr int64_t kFirstTurnExpansions = 200000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
@@ -51,20 +45,19 @@ bool isSymmetric() {
 // towards a disproof (each check searched to its end, as every check has to
 // fail), and so on with budgets that grow by half; the table carries the work
 // from turn to turn.
-int16_t rootSearch(int side, PnDn& pn, PnDn& dn, uint64_t& hand) {
+int16_t rootSearch(PnDn& pn, PnDn& dn, uint64_t& hand) {
     int16_t result = 0;
     int64_t budget = kFirstTurnExpansions;
     for (int turn = 0;; turn++) {
         muda_piece = 0;
         disproofFirst = uint8_t(turn & 1);
         expansionLimit = NodeExp + budget;
-        result = side == 0 ? searchAttacker(MaxSearchPN, MaxSearchPN, pn, dn, hand)
-                           : searchDefender(MaxSearchPN, MaxSearchPN, pn, dn, hand);
+        result = searchAttacker(kPnMax, kPnMax, pn, dn, hand);
         expansionLimit = 0;
         disproofFirst = 0;
-        reportProgress(2);
-        if (flag.stop != 2) return result;
-        flag.stop = 0;
+        pollMonitor();
+        if (stopCause != kBudgetSpent) return result;
+        stopCause = kRunOn;
         if (turn & 1) budget += budget / 2;
     }
 }
@@ -76,17 +69,17 @@ int16_t rootSearch(int side, PnDn& pn, PnDn& dn, uint64_t& hand) {
 // that the walk could not close. The walks see every proof, whatever the
 // limit of the search that found it: the simulation of a futile
 // interposition deeper down had no limit.
-int consolidate(int side, int base, PnDn& pn) {
+int consolidate(int base, PnDn& pn) {
     const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
     for (int passes = 0; passes < kMaxConsolidationPasses; passes++) {
-        const int changed = verifyProofLine(side, base, solutionValue, pn);
+        const int changed = verifyProofLine(base, solutionValue, pn);
         if (pn != 0 || changed == 0) break;
-        reportProgress(2);
-        if (flag.stop) break;
+        pollMonitor();
+        if (stopCause) break;
     }
     // A line whose consolidation was stopped may not show the longest
     // defences yet: it is not recorded.
-    const int n = pn == 0 && global_mode != 0 && !flag.stop ? recordSolution(side, base) : 0;
+    const int n = pn == 0 && global_mode != 0 && !stopCause ? recordSolution(base) : 0;
     swapSearchLimit(limit);
     return n;
 }
@@ -99,13 +92,13 @@ enum class Limited { Mate, NoMate, Stopped };
 // A search from the position after the line's first `made` moves (made, the
 // attacker to move) for a mate that ends within `plies` plies from the root;
 // hand gets the proof's hand and marks.
-Limited mateWithin(int side, int made, int plies, uint64_t& hand) {
+Limited mateWithin(int made, int plies, uint64_t& hand) {
     const SearchLimit limit = swapSearchLimit({int16_t(mateScore(plies, 0)), 1});
     TrPnt[made + 1] = int16_t(made + 1);
     PnDn pn = 1, dn = 1;
-    rootSearch(lineMover(side, made + 1), pn, dn, hand);
+    rootSearch(pn, dn, hand);
     swapSearchLimit(limit);
-    if (flag.stop) return Limited::Stopped;
+    if (stopCause) return Limited::Stopped;
     return pn == 0 ? Limited::Mate : dn == 0 ? Limited::NoMate : Limited::Stopped;
 }
 
@@ -114,7 +107,7 @@ Limited mateWithin(int side, int made, int plies, uint64_t& hand) {
 // not within n - 2, and whose proof does not show it a futile interposition
 // (only a drop can be one); it is left made as move k. 0 when the searches
 // stop first or there is none.
-uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
+uint16_t longestDefence(int k, int n, uint16_t shown) {
     uint16_t moves[kMaxDefences];
     const int count = legalLineMoves(1, k, moves, kMaxDefences);
     for (int i = 0; i < count; i++) {
@@ -125,11 +118,11 @@ uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
         if (sougyoku == 1 && moveFrom(m) == kDropBase1 + PAWN && moveTo(m) == PieceList[0][0] + 9) continue;
         makeLineMove(1, k, k, m);
         uint64_t hand = 0;
-        if (mateWithin(side, k, n - 2, hand) == Limited::NoMate && mateWithin(side, k, n, hand) == Limited::Mate &&
+        if (mateWithin(k, n - 2, hand) == Limited::NoMate && mateWithin(k, n, hand) == Limited::Mate &&
             !(isDropFrom(moveFrom(m)) && (hand & MarkFutile)))
             return m;
         unmakeLineMove(1, k, k);
-        if (flag.stop) return 0;
+        if (stopCause) return 0;
     }
     return 0;
 }
@@ -143,7 +136,7 @@ uint16_t longestDefence(int side, int k, int n, uint16_t shown) {
 // replacement's test left in the table. The walk goes on below the change,
 // so that the line ends up with the longest defence at every move. If the
 // searches stop first or disagree, the recorded solution stays as it was.
-void settleMainLine(int side) {
+void settleMainLine() {
     int n = 0;
     while (n < kMaxLineMoves && PrSol[n + 1] != 0) n++;
     static int16_t kept[kPathSize];
@@ -152,23 +145,23 @@ void settleMainLine(int side) {
     // the disproofs of the tests below it in the table.
     int made = 0;
     uint64_t hand = 0;
-    for (; made < n - 1; made++) makeLineMove(lineMover(side, made + 1), made + 1, made + 1, uint16_t(PrSol[made + 1]));
+    for (; made < n - 1; made++) makeLineMove(lineMover(made + 1), made + 1, made + 1, uint16_t(PrSol[made + 1]));
     for (; made >= 1; made--) {
-        if (lineMover(side, made) == 1) mateWithin(side, made, n - 2, hand);
-        unmakeLineMove(lineMover(side, made), made, made);
+        if (lineMover(made) == 1) mateWithin(made, n - 2, hand);
+        unmakeLineMove(lineMover(made), made, made);
     }
     int length = n;
     bool settled = true;
     for (int k = 1; k < length && settled; k++) {
-        const int mover = lineMover(side, k);
+        const int mover = lineMover(k);
         makeLineMove(mover, k, k, uint16_t(PrSol[k]));
         made = k;
         if (mover == 0) continue;
-        const Limited r = mateWithin(side, k, n - 2, hand);
+        const Limited r = mateWithin(k, n - 2, hand);
         if (r == Limited::NoMate) continue;
         unmakeLineMove(1, k, k);
         made = k - 1;
-        const uint16_t m = r == Limited::Mate ? longestDefence(side, k, n, uint16_t(PrSol[k])) : 0;
+        const uint16_t m = r == Limited::Mate ? longestDefence(k, n, uint16_t(PrSol[k])) : 0;
         if (m == 0) {
             settled = false;
             break;
@@ -177,10 +170,10 @@ void settleMainLine(int side) {
         made = k;
         PrSol[k] = int16_t(m);
         PnDn pn = 1;
-        length = consolidate(side, k, pn);
-        if (pn != 0 || length > n || flag.stop) settled = false;
+        length = consolidate(k, pn);
+        if (pn != 0 || length > n || stopCause) settled = false;
     }
-    for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(side, k), k, k);
+    for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(k), k, k);
     if (!settled || length != n)
         for (int k = 1; k <= n + 1; k++) PrSol[k] = kept[k];
 }
@@ -192,31 +185,7 @@ enum class Outcome { Mate, NoMate, Unknown };
 void keepBestMate(int n) {
     for (int k = 1; k <= n + 1; k++) PrBest[k] = PrSol[k];
     bestMatePlies = int16_t(n);
-    reportProgress(4);
-}
-
-// The info string that says whether the length of a mate of n plies is
-// proved, in English and in Japanese (Shift_JIS).
-void reportLength(int n, bool proved) {
-    lineStart();
-    if (proved && n <= 1) {
-        lineAppendf("info string Mate in %d, length proved.  %d", n, n);
-        lineAppend("\x8e\xe8\x8b\x6c\x81\x41\x8e\xe8\x90\x94\x82\xcd\x8f\xd8\x96\xbe\x8d\xcf\x82\xdd\x81\x42");
-    } else if (proved) {
-        lineAppendf("info string Mate in %d, length proved: no mate within %d plies.  %d", n, n - 2, n);
-        // "te-zume, tesuu wa shoumei-zumi (" ... "te inai no tsumi wa nashi)."
-        lineAppend("\x8e\xe8\x8b\x6c\x81\x41\x8e\xe8\x90\x94\x82\xcd\x8f\xd8\x96\xbe\x8d\xcf\x82\xdd\x81\x69");
-        lineAppendf("%d", n - 2);
-        lineAppend("\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x82\xc8\x82\xb5\x81\x6a\x81\x42");
-    } else {
-        lineAppendf("info string Mate in %d found, length not proved: a mate within %d plies not ruled out.  %d", n,
-                    n - 2, n);
-        // "te-zume wo hakken, tesuu wa mishoumei (" ... "te inai no tsumi wa mikakutei)."
-        lineAppend("\x8e\xe8\x8b\x6c\x82\xf0\x94\xad\x8c\xa9\x81\x41\x8e\xe8\x90\x94\x82\xcd\x96\xa2\x8f\xd8\x96\xbe\x81\x69");
-        lineAppendf("%d", n - 2);
-        lineAppend("\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x96\xa2\x8a\x6d\x92\xe8\x81\x6a\x81\x42");
-    }
-    lineEnd();
+    showProgress();
 }
 
 // The first search and, unless this is the alternative-solution solve, the
@@ -224,13 +193,13 @@ void reportLength(int n, bool proved) {
 // recorded, under that mate-score limit, until such a search disproves the
 // root. Only then is the recorded solution the shortest. An unknown outcome
 // that no stop caused gets its reason in why.
-Outcome solveRoot(int side, const char*& why) {
+Outcome solveRoot(const char*& why) {
     PnDn pn = 1, dn = 1;
     uint64_t hand = 0;
     int previous = kPathSize, repairs = 0;
-    solutionValue = rootSearch(side, pn, dn, hand);
+    solutionValue = rootSearch(pn, dn, hand);
     for (;;) {
-        if (flag.stop) return Outcome::Unknown;
+        if (stopCause) return Outcome::Unknown;
         if (pn != 0) {
             if (dn != 0) {
                 why = "the search of the root ended unsolved (lines longer than the engine follows, or numbers out of range)";
@@ -238,20 +207,19 @@ Outcome solveRoot(int side, const char*& why) {
             }
             if (InHenbetsu == 0) return Outcome::NoMate;
             // No mate within the limit: the recorded solution is the shortest.
-            settleMainLine(side);
-            solutionValue = replaySolution(side);
+            settleMainLine();
+            solutionValue = replaySolution();
             return Outcome::Mate;
         }
-        solved = 1;
-        const int n = consolidate(side, 0, pn);
-        if (flag.stop) return Outcome::Unknown;
+        const int n = consolidate(0, pn);
+        if (stopCause) return Outcome::Unknown;
         if (pn != 0) {
             // A hole in the proof line: search the root again.
             if (++repairs > kMaxProofRepairs) {
                 why = "the proof line keeps a hole that the search does not close";
                 return Outcome::Unknown;
             }
-            solutionValue = rootSearch(side, pn, dn, hand);
+            solutionValue = rootSearch(pn, dn, hand);
             continue;
         }
         if (global_mode == 0) return Outcome::Mate;  // the alternative-solution solve does not refine
@@ -268,45 +236,36 @@ Outcome solveRoot(int side, const char*& why) {
         if (InHenbetsu < UINT8_MAX) InHenbetsu++;  // a pass count that must not wrap back to "not refining"
         Sdepth++;
         MaxSearchDepth = int16_t(mateScore(n - 2, 0));
-        flag.depthLimit = 1;
-        solutionValue = rootSearch(side, pn, dn, hand);
+        depthLimitOn = 1;
+        solutionValue = rootSearch(pn, dn, hand);
     }
 }
 
 }  // namespace
 
-int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
+SolveResult solveTsume(SolveMode mode, uint32_t limitMs) {
+    SolveResult r{kNoAnswer, &PrVar[1], 0, false, false, nullptr, nullptr, {}};
     my_tsumeLimitTime = limitMs;
     ReExp = 0;
     NodeExp = 0;
     SdepthBak = 0;
-    flag.stop = 0;
-    flag.lineWalk = 0;
+    stopCause = kRunOn;
+    lineWalk = 0;
     PV = 0;
     InHenbetsu = 0;
-    rehash = 100;
     if (!initProblem()) {
         // No table: the search cannot run.
-        solved = 0;
-        PrVar[1] = -1;
-        MaxSearchDepth = 0;
-        return &PrVar[1];
+        PrVar[1] = kNoLine;
+        return r;
     }
-    if (global_is_new == 6) {
-        global_mode = global_domi = 0;
-        flag.afterMode6 = 1;
-    } else {
-        global_mode = global_domi = 1;
-        flag.afterMode6 = 0;
-    }
+    global_mode = global_domi = global_is_new == kMarkReference ? 0 : 1;
     // The alternative-solution passes go on with the problem of the solve before them.
-    if (mode != 6 && global_mode != 0) ttNewProblem();
-    global_is_new = uint8_t(mode);
+    if (mode != kMarkReference && global_mode != 0) ttNewProblem();
+    global_is_new = mode;
     master = 0;
-    if (mode == 6) {
-        PrVar[1] = markReferenceSolution(mode, side);
-        MaxSearchDepth = 0;
-        return &PrVar[1];
+    if (mode == kMarkReference) {
+        PrVar[1] = markReferenceSolution();
+        return r;
     }
     TrPnt[1] = 0;
     symmetry = isSymmetric();
@@ -314,19 +273,18 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
     bestMatePlies = 0;
     droppawnmate = 0;
     droppawnblack = 0;
-    solved = 0;
 
-    const char* why = nullptr;
-    Outcome outcome = solveRoot(side, why);
+    Outcome outcome = solveRoot(r.why);
     InHenbetsu = 0;
-    flag.depthLimit = 0;
+    depthLimitOn = 0;
     MaxSearchDepth = kNoDepthLimit;
     // Out of time (or stopped) before the length was proved: the answer is
     // the shortest mate found.
-    const bool proved = outcome == Outcome::Mate;
+    r.refines = global_mode != 0;
+    r.lengthProved = outcome == Outcome::Mate;
     if (outcome == Outcome::Unknown && global_mode != 0 && bestMatePlies > 0) {
         for (int k = 1; k <= bestMatePlies + 1; k++) PrSol[k] = PrBest[k];
-        solutionValue = replaySolution(side);
+        solutionValue = replaySolution();
         outcome = Outcome::Mate;
     }
     if (outcome == Outcome::Mate) {
@@ -335,38 +293,28 @@ int16_t* solveTsume(int side, int mode, uint32_t limitMs) {
         // positions on it (from later passes), and following them would cut
         // the line short where the defender had a longer answer than the one
         // the line shows. The alternative-solution solve reads its line.
-        if (global_mode != 0) takeRecordedSolution(side);
-        else extractSolution(side);
+        r.plies = global_mode != 0 ? takeRecordedSolution() : extractSolution();
+        r.why = nullptr;
         // No answer without its moves: a line that does not replay is a failure of the search.
-        if (const char* fault = checkSolutionLine(side)) {
-            lineStart();
-            lineAppendf("info string The mate found cannot be given: %s.", fault);
-            lineEnd();
-            outcome = Outcome::Unknown;
-        } else if (global_mode != 0) {
-            reportLength(int(g_score), proved);
-        }
+        r.fault = checkSolutionLine();
+        if (r.fault) outcome = Outcome::Unknown;
     } else {
-        reportProgress(4);
-        // The alternative-solution solve has its own report below.
-        if (outcome == Outcome::Unknown && why && flag.stop != 1 && global_mode != 0) {
-            lineStart();
-            lineAppendf("info string No answer: %s.", why);
-            lineEnd();
-        }
+        showProgress();
+        // Only a failure of the search needs a reason; the alternative-solution
+        // solve has no report of its own here.
+        if (stopCause == kStopRequested || global_mode == 0) r.why = nullptr;
     }
-    if (global_mode == 0) reportAlternative(side, solutionValue, outcome == Outcome::Mate ? 0 : 1);
+    if (global_mode == 0) r.alternative = reportAlternative(solutionValue, outcome == Outcome::Mate ? 0 : 1);
     if (outcome == Outcome::Mate) {
-        solved = 1;
+        r.outcome = kMate;
     } else if (outcome == Outcome::NoMate) {
-        solved = 2;
+        r.outcome = kNoMate;
         // In the alternative-solution solve "no mate" only means no other
         // mate: nothing is stored as disproven there.
-        if (global_mode != 0) buildNoMateLine(side);
+        if (global_mode != 0) buildNoMateLine();
     } else {
-        PrVar[1] = -1;
-        solved = 0;
+        if (r.plies == 0) PrVar[1] = kNoLine;
+        r.lengthProved = false;
     }
-    MaxSearchDepth = 0;
-    return &PrVar[1];
+    return r;
 }

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "report/output.h"
-#include "report/report.h"
+#include "search/monitor.h"
+#include "search/state.h"
 #include "search/tt.h"
 #include "solver/state.h"
 #include "usi/go.h"
@@ -16,10 +17,10 @@ namespace {
 // 2 M slots per side, 96 MB in all: fixed, so that node counts compare across builds.
 constexpr uint64_t kBenchSlots = 64 * 32768;
 
-// Plies of the answer of the last solve: 0 for no mate, -1 for none.
-int answerPlies() {
-    if (solved == 2) return 0;
-    if (solved != 1) return -1;
+// Plies of the answer of a solve: 0 for no mate, -1 for none.
+int answerPlies(Solved outcome) {
+    if (outcome == kNoMate) return 0;
+    if (outcome != kMate) return -1;
     int n = 0;
     while (n < kPathSize - 1 && PrVar[1 + n] > 0) n++;
     return n;
@@ -76,13 +77,13 @@ uint64_t runBench(int count, int& failures) {
         releaseTables();  // the next solve allocates a cleared table
         const uint64_t start = searchClockMs();
         linesMuted = true;
-        goMateCommand("go mate infinite");
+        const Solved outcome = goMateCommand("go mate infinite");
         linesMuted = false;
         const uint64_t ms = searchClockMs() - start;
         totalNodes += NodeCnt;
         totalMs += ms;
 
-        const int plies = answerPlies();
+        const int plies = answerPlies(outcome);
         lineStart();
         lineAppendf("%-12s %-7s %4d plies %10" PRIu64 " nodes %7" PRIu64 " ms", p.id,
                     plies < 0 ? "timeout" : plies == 0 ? "nomate" : "mate", plies < 0 ? 0 : plies, NodeCnt, ms);

@@ -5,15 +5,16 @@
 #include "position/attacks.h"
 #include "position/board.h"
 #include "position/movement.h"
+#include "report/info.h"
 #include "report/notation.h"
 #include "report/output.h"
-#include "report/report.h"
+#include "search/monitor.h"
 #include "search/tt.h"
 #include "solver/solve.h"
 #include "solver/state.h"
 #include "usi/loop.h"
+#include "usi/position_command.h"
 
-uint8_t isTsumeThink;
 uint8_t isInfinite;
 int64_t tsumeLimitTime;
 
@@ -51,6 +52,13 @@ void appendMoves(const int16_t* list) {
     }
 }
 
+// One solve, and the info lines it calls for.
+SolveResult solve(SolveMode mode, uint32_t limitMs) {
+    const SolveResult r = solveTsume(mode, limitMs);
+    printSolveReport(r);
+    return r;
+}
+
 // The alternative-solution passes after a mate; returns the list to print.
 const int16_t* alternativePasses(const int16_t* list, uint32_t limit) {
     // The first solution, kept in case the recording call declines.
@@ -62,18 +70,16 @@ const int16_t* alternativePasses(const int16_t* list, uint32_t limit) {
     }
     first[n] = 0;
 
-    reportProgress(1);
+    startTimeLimit();
     num_yotsume = 0;
     const uint32_t budget = uint32_t(int64_t(yoTsumeSecond) * 1000);
     uint32_t t = limit;
     for (;;) {
-        const int16_t* r = solveTsume(0, 6, t);
-        if (r[0] != -2) return first;
+        if (solve(kMarkReference, t).moves[0] != kLineEnd) return first;
         if (num_yotsume == 0)
             printLine("info string Now start to search another solution.  "
                       "\u3053\u306e\u624b\u9806\u3092\u4f5c\u610f\u3068\u3057\u3066\u4f59\u8a70\u691c\u7d22\u3092\u958b\u59cb\u3057\u307e\u3059\u3002");
-        solveTsume(0, 4, budget);
-        if (solved != 1 || num_yotsume == kMaxPasses - 1) {
+        if (solve(kSolve, budget).outcome != kMate || num_yotsume == kMaxPasses - 1) {
             if (num_yotsume == 0)
                 printLine("info string Another solution was not found.  "
                           "\u4f59\u8a70\u306f\u898b\u3064\u304b\u308a\u307e\u305b\u3093\u3067\u3057\u305f\u3002");
@@ -105,10 +111,11 @@ bool ensureTable() {
 // Starts the search clock and its time limit, clears a stale stop request and
 // sets the orientation of the move texts.
 void startSearch() {
-    reportProgress(0);
-    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
-    reportProgress(1);
-    tsume_teban = turnCode == 32 ? 1 : 0;
+    progressHook = printProgressLine;
+    startSearchClock();
+    stopRequest.store(0, std::memory_order_relaxed);
+    startTimeLimit();
+    tsume_teban = turnCode == kWhiteToMove ? 1 : 0;
 }
 
 }  // namespace
@@ -123,35 +130,32 @@ void parseGoMate(const char* line) {
     tsumeLimitTime = mate ? leadingInteger(mate + 6) : 0;
 }
 
-void goMateCommand(const char* line) {
-    isTsumeThink = 1;
+Solved goMateCommand(const char* line) {
     parseGoMate(line);
     startSearch();
     const uint32_t limit = isInfinite ? 0 : uint32_t(uint64_t(tsumeLimitTime));
     if (const char* problem = positionProblem()) {
         printLine(problem);
         printLine("checkmate nomate");
-        isTsumeThink = 0;
-        return;
+        return kNoMate;
     }
     ensureTable();
-    const int16_t* list = solveTsume(0, 4, limit);
+    const SolveResult r = solve(kSolve, limit);
     lineStart();
-    if (solved == 2) {
+    if (r.outcome == kNoMate) {
         lineAppend("checkmate nomate");
-    } else if (solved == 1) {
-        if (doYoTsume) list = alternativePasses(list, limit);
+    } else if (r.outcome == kMate) {
+        const int16_t* list = doYoTsume ? alternativePasses(r.moves, limit) : r.moves;
         lineAppend("checkmate");
         appendMoves(list);
-    } else if (solved == 0) {
+    } else {
         lineAppend("checkmate timeout");
     }
     lineEnd();
-    isTsumeThink = 0;
+    return r.outcome;
 }
 
 void goCommand(const char*) {
-    isTsumeThink = 1;
     isInfinite = 1;
     pv_count = 0;
     startSearch();
@@ -160,12 +164,12 @@ void goCommand(const char*) {
         printLine("bestmove resign");
     } else {
         ensureTable();
-        const int16_t* list = solveTsume(0, 4, 0);
+        const SolveResult r = solve(kSolve, 0);
         lineStart();
-        if (solved == 2 || solved == 0) {
+        if (r.outcome != kMate) {
             lineAppend("bestmove resign");
-        } else if (solved == 1) {
-            if (doYoTsume) list = alternativePasses(list, 0);
+        } else {
+            const int16_t* list = doYoTsume ? alternativePasses(r.moves, 0) : r.moves;
             lineAppend("bestmove");
             if (list[0] > 0) {
                 lineAppend(" ");
@@ -174,7 +178,6 @@ void goCommand(const char*) {
         }
         lineEnd();
     }
-    isTsumeThink = 0;
     // A plain go gives the table back; the next search allocates it anew.
     releaseTables();
 }

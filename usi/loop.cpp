@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "report/output.h"
+#include "search/monitor.h"
 #include "search/tt.h"
-#include "solver/state.h"
 #include "usi/go.h"
 #include "usi/position_command.h"
 #include "usi/reader.h"
@@ -18,8 +18,7 @@
 bool doYoTsume = false;
 int32_t yoTsumeSecond = 30;
 uint64_t hashSlots = 0;
-int16_t turnCode = 16;
-uint8_t canPonder;
+int16_t turnCode = kBlackToMove;
 bool positionReceived = false;
 
 namespace {
@@ -41,8 +40,7 @@ void printIdentification() {
 }
 
 void clearStopFlags() {
-    isStopReceived = 0;
-    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
+    stopRequest.store(0, std::memory_order_relaxed);
 }
 
 // The two options both loops take. Returns true if the line was one of them.
@@ -70,11 +68,7 @@ bool setAlternativeOption(const char* line, bool echo) {
 
 void setupOption(const char* line) {
     constexpr const char* kHash = "setoption name USI_Hash value ";
-    if (lineLengthMatch(line, "setoption name USI_Ponder value true")) {
-        canPonder = 1;
-    } else if (lineLengthMatch(line, "setoption name USI_Ponder value false")) {
-        canPonder = 0;
-    } else if (keywordMatch(line, kHash)) {
+    if (keywordMatch(line, kHash)) {
         hashSlots = slotsForMegabytes(leadingInteger(line + std::strlen(kHash)));
     } else {
         setAlternativeOption(line, false);

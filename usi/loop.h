@@ -7,8 +7,7 @@
 extern bool doYoTsume;          // Do_YoTsume_Search: run the alternative-solution passes
 extern int32_t yoTsumeSecond;   // YoTsume_Second: time budget of those passes in seconds
 extern uint64_t hashSlots;      // slots of each table array that USI_Hash asks for
-extern int16_t turnCode;        // side to move of the current position: 16 black, 32 white
-extern uint8_t canPonder;       // USI_Ponder, stored and never used
+extern int16_t turnCode;        // side to move of the current position, a TurnCode
 extern bool positionReceived;   // a position command has been taken since start-up
 
 // Line-length match: the line is a beginning of the keyword (the empty line included).

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kBlackToMove = 16, kWhiteToMove = 32;
 constexpr size_t kBoardStart = 14;  // just after "position sfen "
 
 // Kind of a piece letter of either case (K included), 0 if none.

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-// Sets up the position of a "position ..." line; returns the side to move,
-// 16 for black and 32 for white.
+// The side to move of a position as the position command reads it.
+enum TurnCode : int16_t { kBlackToMove = 16, kWhiteToMove = 32 };
+
+// Sets up the position of a "position ..." line; returns the side to move.
 int positionCommand(const char* line);
 
 void setStartPosition();

@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "solver/state.h"
+#include "search/monitor.h"
 
 pthread_mutex_t queueMutex = PTHREAD_MUTEX_INITIALIZER;
-uint8_t isStopReceived;
 
 namespace {
 
@@ -53,16 +52,9 @@ bool queueLine(const char* text, size_t length) {
     if (startsWith(text, length, "quit")) return false;
     if (length > kMaxLineLength) length = kMaxLineLength;
 
-    // The flags first: a stop must reach the search even if the line has to
-    // wait for memory below.
-    const bool stop = startsWith(text, length, "stop");
-    const bool gameover = startsWith(text, length, "gameover");
-    if (stop || gameover) {
-        pthread_mutex_lock(&queueMutex);
-        isStopReceived = 1;
-        if (stop) isStopReceivedVandrel.store(1, std::memory_order_relaxed);
-        pthread_mutex_unlock(&queueMutex);
-    }
+    // The stop request first: it must reach the search even if the line has
+    // to wait for memory below.
+    if (startsWith(text, length, "stop")) stopRequest.store(1, std::memory_order_relaxed);
 
     // Memory runs short only when the table has taken nearly all of it; the
     // line then waits until the main thread has given some back.

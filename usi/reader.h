@@ -1,7 +1,7 @@
 // The input reader thread and the command queue it fills.
 //
 // Every line reaches the queue through queueLine, which acts at once on the
-// lines that must reach a running search (stop, gameover); the reader thread
+// line that must reach a running search (stop); the reader thread
 // ends the process on quit and marks the end of the queue when its input
 // ends. The command loops take the lines with popCommand, which reports the
 // end once every line queued before it has been taken. A driver without the
@@ -17,8 +17,7 @@
 // The longest line delivered: a longer input line arrives in parts of this size.
 constexpr size_t kMaxLineLength = 9999;
 
-extern pthread_mutex_t queueMutex;  // guards the queue and the setting of the stop flags
-extern uint8_t isStopReceived;      // set by stop and gameover, cleared by the loops; read by nobody
+extern pthread_mutex_t queueMutex;  // guards the queue
 
 // Body of the reader thread: queues standard input line by line, ends the
 // process on quit, and marks the end of the queue at the end of input or on a
@@ -26,8 +25,8 @@ extern uint8_t isStopReceived;      // set by stop and gameover, cleared by the 
 void* readerThread(void*);
 // Takes one line, without its newline (text beyond kMaxLineLength is cut).
 // Returns false for a line that begins with quit, which is not queued: the
-// caller ends. Otherwise stop raises both stop flags, gameover
-// isStopReceived, and the line is queued; it is never dropped.
+// caller ends. Otherwise stop raises the stop request, and the line is
+// queued; it is never dropped.
 bool queueLine(const char* text, size_t length);
 // Marks the end of input, after the last queued line.
 void queueEnd();
