@@ -116,10 +116,7 @@ Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, bool refining, TtE
 //   - Last the entries of the current path (repetitions are found through
 //     them), of the recorded solution line and the forced disproofs of the
 //     alternative-solution search.
-// Measured on 30 composed problems (13 to 85 plies) solved one after another
-// in one process with a 2 MB table, 30 s each: without generations 17
-// solved in 99 s, most of the rest given up; with them 28 in 65 s (27 in
-// 75 s with open entries ranked by pn + dn below every disproof).
+// docs/tuning.md has the measurements behind this order.
 uint64_t keepCost(const TtEntry& e) {
     constexpr uint64_t kCurrent = uint64_t(1) << 32;  // above every slot of an earlier problem
     constexpr uint64_t kPath = uint64_t(1) << 33;     // above every other slot of this problem
