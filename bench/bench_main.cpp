@@ -3,10 +3,11 @@
 
 #include "position/keys.h"
 #include "search/tt.h"
+#include "solver/problem.h"
 
 int main(int argc, char** argv) {
-    ttblsize = 32768 * 64;
-    initProblem();  // movement tables, keys and the table
+    allocTables(32768 * 64);
+    initProblem();  // movement tables and keys
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "search/expand.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "search/tt.h"
+#include "search/state.h"
 #include "solver/state.h"
 #include "test_position.h"
 #include "usi/position_command.h"

@@ -66,10 +66,9 @@ void BM_DoUndoMove(benchmark::State& state) {
     state.counters["moves"] = double(moves.size());
 }
 
-void BM_DoUndoMoveLight(0, benchmark::State& state) {
+void BM_DoUndoMoveLight(benchmark::State& state) {
     if (!setupMiddleGame()) return state.SkipWithError("positions.tsv has no middle-game row");
     const std::vector<TreeEntry> moves = sideZeroMoves();
-    genOpp = 1;
     size_t i = 0;
     for (auto _ : state) {
         const TreeEntry& e = moves[i];

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "movegen/movegen.h"
-#include "report/report.h"
+#include "search/expand.h"
+#include "search/monitor.h"
 #include "tests/root_search.h"
 #include "tests/test_position.h"
 
@@ -35,8 +36,8 @@ void proveMate(benchmark::State& state, const char* id) {
         clearTable();
         clearEstimates();
         prepareRoot(sfen);
-        reportProgress(0);  // clock origin (no info line falls due in a short solve), NodeCnt = 0
-        reportProgress(1);
+        startSearchClock();  // clock origin (no info line falls due in a short solve), NodeCnt = 0
+        startTimeLimit();
         state.ResumeTiming();
         const RootResult r = searchRoot();
         state.PauseTiming();

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "report/info.h"
+#include "search/monitor.h"
 #include "search/tt.h"
 #include "solver/state.h"
 #include "usi/loop.h"
-#include "usi/reader.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ struct FreshState {
     int16_t board[kSquares], color[kSquares], captured[2][KIND_NB];
     bool doYoTsume, positionReceived;
     int32_t yoTsumeSecond, pvCount;
-    uint64_t savedHashSize, ttblsize;
+    uint64_t hashSlots;
     int16_t turnCode;
-    uint8_t canPonder, globalIsNew;
+    SolveMode globalIsNew;
 } fresh;
 
 }  // namespace
@@ -29,10 +30,8 @@ void saveFreshState() {
     fresh.positionReceived = positionReceived;
     fresh.yoTsumeSecond = yoTsumeSecond;
     fresh.pvCount = pv_count;
-    fresh.savedHashSize = savedHashSize;
-    fresh.ttblsize = ttblsize;
+    fresh.hashSlots = hashSlots;
     fresh.turnCode = turnCode;
-    fresh.canPonder = canPonder;
     fresh.globalIsNew = global_is_new;
 }
 
@@ -44,11 +43,9 @@ void restoreFreshState() {
     positionReceived = fresh.positionReceived;
     yoTsumeSecond = fresh.yoTsumeSecond;
     pv_count = fresh.pvCount;
-    savedHashSize = fresh.savedHashSize;
-    releaseTables(fresh.ttblsize);
+    hashSlots = fresh.hashSlots;
+    releaseTables();
     turnCode = fresh.turnCode;
-    canPonder = fresh.canPonder;
     global_is_new = fresh.globalIsNew;
-    isStopReceived = 0;
-    isStopReceivedVandrel.store(0, std::memory_order_relaxed);
+    stopRequest.store(0, std::memory_order_relaxed);
 }

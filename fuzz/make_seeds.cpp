@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             // alternative-solution passes, an eighth as a plain go, all with
             // the second smallest node budget so that the seeds run quickly.
             uint8_t options = uint8_t(1 << kBudgetShift);
-            if (turn == 32) options |= kWhiteToMove;
+            if (turn == kWhiteToMove) options |= kTurned;
             if (written % 4 == 3) options |= kYoTsume;
             if (written % 8 == 5) options |= kPlainGo;
             uint8_t request[kRequestBytes];

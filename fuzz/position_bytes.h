@@ -16,7 +16,7 @@
 
 constexpr size_t kRequestBytes = 89;
 
-constexpr uint8_t kWhiteToMove = 0x01;  // the position is turned: moves print in white's coordinates
+constexpr uint8_t kTurned = 0x01;       // the position is turned: moves print in white's coordinates
 constexpr uint8_t kYoTsume = 0x02;      // Do_YoTsume_Search on
 constexpr uint8_t kPlainGo = 0x04;      // a plain go instead of go mate
 constexpr int kTimeShift = 3;           // bits 3-4: go mate time, 0 = infinite

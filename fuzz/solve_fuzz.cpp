@@ -15,6 +15,7 @@
 #include "solver/state.h"
 #include "usi/go.h"
 #include "usi/loop.h"
+#include "usi/position_command.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     saveFreshState();
@@ -31,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(captured0, Captured, sizeof Captured);
 
     positionReceived = true;
-    turnCode = options & kWhiteToMove ? 32 : 16;
+    turnCode = options & kTurned ? kWhiteToMove : kBlackToMove;
     doYoTsume = options & kYoTsume;
     yoTsumeSecond = 1;  // 1000 progress checks for all the alternative-solution passes
-    solved = 0;
     startTickingClock(requestBudget(options));
 
     if (options & kPlainGo) {
@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         char line[32] = "go mate infinite";
         if (const uint32_t ms = requestTime(options)) std::snprintf(line, sizeof line, "go mate %u", ms);
-        goMateCommand(line);
+        const Solved outcome = goMateCommand(line);
         // A mate is the attacker's move, then pairs of replies and moves.
-        if (solved == 1 && !doYoTsume) {
+        if (outcome == kMate && !doYoTsume) {
             int n = 1;
             while (n < kPathSize && PrVar[n] > 0) n++;
-            check(n < kPathSize && PrVar[n] == -2 && (n - 1) % 2 == 1,
+            check(n < kPathSize && PrVar[n] == kLineEnd && (n - 1) % 2 == 1,
                   "the mate line is not a whole number of moves and replies");
         }
     }

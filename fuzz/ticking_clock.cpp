@@ -1,7 +1,6 @@
 #include "fuzz/ticking_clock.h"
 
-#include "report/report.h"
-#include "solver/state.h"
+#include "search/monitor.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ uint64_t limit;
 uint64_t tickingClock() {
     // Raised again on every later check: a search that starts past the
     // budget, whose go command has just cleared the request, stops at once.
-    if (++ticks > limit) isStopReceivedVandrel.store(1, std::memory_order_relaxed);
+    if (++ticks > limit) stopRequest.store(1, std::memory_order_relaxed);
     return ticks;
 }
 

@@ -120,9 +120,8 @@ PnDn knownDisproofEstimate() {
     return e.dn;
 }
 
-// The mating moves that related proofs suggest inside a futile-interposition
-// simulation: the proof of this position, if any, and that of the position
-// before the capture without the captured piece.
+}  // namespace
+
 void prepareSimulationHints() {
     simHint[0] = simHint[1] = 0;
     uint64_t hand;
@@ -149,6 +148,8 @@ void prepareSimulationHints() {
     hashbd = savedBoard;
     capbit = savedHand;
 }
+
+namespace {
 
 // What the generator hands over: a legal candidate, made; each takes it back.
 struct NodeExpansion {
@@ -307,6 +308,9 @@ void generateMoves(int s, int p) {
     if (s == 0 && muda_piece != 0) prepareSimulationHints();
     generateCandidates<NodeExpansion>(s, p);
 }
+
+int tryAttackerMove(int f, int t) { return movegen_detail::tryCheck<NodeExpansion>(f, t); }
+int tryDefenderMove(int f, int t) { return movegen_detail::tryEvasion<NodeExpansion>(f, t); }
 
 bool hasLegalEvasion() {
     genExistenceOnly = 1;

@@ -29,6 +29,16 @@ extern uint16_t longestDefence;  // defender node: the longest defence of a know
 // Expands the node at ply for the side; its moves end up in
 // Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1].
 void generateMoves(int side, int ply);
+// One candidate of the attacker (a check) or of the defender (an evasion),
+// through the generator's rules and the evaluation: 1 if it was kept (for
+// an evasion also when the node is already unprovable). generateMoves sets
+// up the node first.
+int tryAttackerMove(int fromByte, int toByte);
+int tryDefenderMove(int fromByte, int toByte);
+// The mating moves that related proofs suggest inside a futile-interposition
+// simulation (simHint): the proof of this position, if any, and that of the
+// position before the capture without the captured piece.
+void prepareSimulationHints();
 // True when the defender to move has a legal answer to the check. Evaluates
 // no candidate (no table look-ups, no estimates) and stops at the first one:
 // for nodes where only a mate right here would count.

@@ -197,9 +197,12 @@ extern void (*tablePreparer)(void* array, size_t bytes);
 
 // Allocates both arrays at the requested number of slots each (within the
 // smallest and the largest table) or the largest size that fits. Returns the
-// size got in whole megabytes (the largest USI_Hash whose table is no larger),
-// or 0, leaving both arrays missing, when no usable size can be obtained.
-int allocTables(uint64_t requestedSlots);
+// slots each array got, or 0, leaving both arrays missing, when no usable
+// size can be obtained.
+uint64_t allocTables(uint64_t requestedSlots);
+// The size of a table of arrays of that many slots in whole megabytes: the
+// largest USI_Hash whose table is no larger.
+int tableMegabytes(uint64_t slots);
 // Frees both arrays.
 void releaseTables();
 bool tablesAllocated();

@@ -100,7 +100,7 @@ bool obtain(uint64_t n) {
 void* (*tableAllocator)(size_t count, size_t size) = std::calloc;
 void (*tablePreparer)(void* array, size_t bytes) = prepareArray;
 
-int allocTables(uint64_t request) {
+uint64_t allocTables(uint64_t request) {
     freeArrays();
     uint64_t S = request < kMinSlots ? kMinSlots : request > kMaxSlots ? kMaxSlots : request;
     if (!obtain(S)) {
@@ -131,9 +131,11 @@ int allocTables(uint64_t request) {
     const uint64_t usable = usableSlots(S);
     for (int side = 0; side < 2; side++) ttOccupied[side] = reinterpret_cast<uint64_t*>(ttable[side] + usable);
     ttblsize = usable - uint64_t(rehash);
-    // The size in whole megabytes: the largest USI_Hash whose table is no
-    // larger than this one.
-    return int((sizeof(TtEntry) * (S + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
+    return S;
+}
+
+int tableMegabytes(uint64_t slots) {
+    return int((sizeof(TtEntry) * (slots + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
 }
 
 void releaseTables() {

@@ -6,6 +6,7 @@
 #include "capture_stdout.h"
 #include "position/keys.h"
 #include "search/tt.h"
+#include "solver/problem.h"
 #include "usi/bench.h"
 
 TEST(Bench, TwoRunsSearchTheSameNodes) {
@@ -16,7 +17,7 @@ TEST(Bench, TwoRunsSearchTheSameNodes) {
     for (int run = 0; run < 2; run++)
         output[run] = captureStdout([&] { nodes[run] = runBench(kProblems, failures[run]); });
     // The bench gives the table back; later tests expect a small one.
-    ttblsize = 32768;
+    allocTables(32768);
     initProblem();
 
     EXPECT_GT(nodes[0], 0u);

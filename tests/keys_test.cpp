@@ -8,6 +8,8 @@
 #include "position/keys.h"
 #include "position/movement.h"
 #include "search/tt.h"
+#include "solver/problem.h"
+#include "search/state.h"
 #include "solver/state.h"
 #include "tests/test_position.h"
 
@@ -146,36 +148,30 @@ TEST(Keys, InitProblemAgainKeepsTablesAndKeys) {
     const uint64_t key = hashcode[0][1][0][0];
     const uint8_t step = nextpos[0][0][0];
     TtEntry* const tables[2] = {ttable[0], ttable[1]};
+    ASSERT_TRUE(tables[0] && tables[1]);
     hashcode[0][1][0][0] = 7;
     nextpos[0][0][0] = 77;
     setupSfen("4k4/9/4P4/9/9/9/9/9/9 b G 1");
     PieceCnt[0] = 5;
     GameCnt = 3;
     GamePly = 4;
-    const int16_t depth = MaxSearchDepth, depthLimit = flag.depthLimit;
-    MaxSearchDepth = 0;
+    const int16_t depth = MaxSearchDepth;
+    const uint8_t depthLimit = depthLimitOn;
+    MaxSearchDepth = 7;
+    depthLimitOn = 1;
     ASSERT_TRUE(initProblem());
     EXPECT_EQ(hashcode[0][1][0][0], 7u);
     EXPECT_EQ(nextpos[0][0][0], 77);
-    if (tables[0] && tables[1]) {
-        EXPECT_EQ(ttable[0], tables[0]);
-        EXPECT_EQ(ttable[1], tables[1]);
-    } else {  // released by an earlier test: allocated again
-        EXPECT_TRUE(ttable[0] && ttable[1]);
-    }
+    EXPECT_EQ(ttable[0], tables[0]);
+    EXPECT_EQ(ttable[1], tables[1]);
     EXPECT_EQ(PieceCnt[0], 1);
     EXPECT_EQ(capbit, 0x1000u);
     EXPECT_EQ(GameCnt, 0);
     EXPECT_EQ(GamePly, 1);
-    EXPECT_GT(MaxSearchDepth, 0);  // the no-limit value
-    EXPECT_EQ(flag.depthLimit, 0);
-    EXPECT_EQ(MaxSearchPN, kPnMax);
-    MaxSearchDepth = 7;
-    ASSERT_TRUE(initProblem());
-    EXPECT_EQ(MaxSearchDepth, 7);
-    EXPECT_EQ(flag.depthLimit, 1);
+    EXPECT_EQ(MaxSearchDepth, kNoDepthLimit);  // every limit lifted
+    EXPECT_EQ(depthLimitOn, 0);
     hashcode[0][1][0][0] = key;
     nextpos[0][0][0] = step;
     MaxSearchDepth = depth;
-    flag.depthLimit = depthLimit;
+    depthLimitOn = depthLimit;
 }

@@ -13,10 +13,13 @@
 
 #include "capture_stdout.h"
 #include "position/keys.h"
+#include "report/info.h"
+#include "report/notation.h"
 #include "root_search.h"
 #include "search/tt.h"
 #include "solver/alternative.h"
 #include "solver/lines.h"
+#include "search/state.h"
 #include "solver/state.h"
 #include "test_position.h"
 
@@ -69,41 +72,41 @@ TEST(LongLine, EveryWalkTakesTheWholeLine) {
     global_domi = 0;
     InHenbetsu = 0;
     MaxSearchDepth = kNoDepthLimit;
-    flag = {};
+    depthLimitOn = 0;
+    lineWalk = 0;
     tsume_teban = 0;
 
     // The recorded solution written back as a proof.
     for (int k = 1; k <= n; k++) PrSol[k] = line.moves[k - 1];
     PrSol[n + 1] = 0;
-    const int16_t mate = replaySolution(0);
+    const int16_t mate = replaySolution();
     EXPECT_EQ(mate, mateScore(n, 0));
 
     // Read out whole into PrVar and the info line with the principal variation.
-    const std::string out = captureStdout([] { extractSolution(0); });
+    ASSERT_EQ(extractSolution(), n);
+    const std::string out = captureStdout([n] { printMateLine(PrVar + 1, n); });
     const std::vector<int16_t> got = listed(PrVar);
     ASSERT_EQ(got.size(), line.moves.size());
     for (int k = 0; k < n; k++) ASSERT_EQ(got[k], line.moves[k]) << "ply " << k + 1;
-    EXPECT_EQ(PrVar[n + 1], -2);
+    EXPECT_EQ(PrVar[n + 1], kLineEnd);
     const std::string pv = "score mate " + std::to_string(n) + " multipv ";
     ASSERT_NE(out.find(pv), std::string::npos) << out.substr(0, 200);
     const size_t moves = out.find(" pv ") + 4;
     EXPECT_EQ(out.substr(moves), line.text + " \n");
-    EXPECT_EQ(checkSolutionLine(0), nullptr);
+    EXPECT_EQ(checkSolutionLine(), nullptr);
 
     // Recorded as it is.
-    EXPECT_EQ(recordSolution(0, 0), n);
+    EXPECT_EQ(recordSolution(0), n);
     EXPECT_EQ(listed(PrSol), line.moves);
 
     // Marked as the reference and restored afterwards.
     num_yotsume = 0;
-    EXPECT_EQ(markReferenceSolution(6, 0), -2);
+    EXPECT_EQ(markReferenceSolution(), kLineEnd);
     EXPECT_EQ(listed(PrIni), line.moves);
     EXPECT_EQ(PrIni[n + 1], 0);
-    flag.afterMode6 = 1;
-    PrVar[1] = -1;
-    EXPECT_EQ(reportAlternative(0, mate, 1), mate);
-    flag.afterMode6 = 0;
-    captureStdout([] { extractSolution(0); });
+    PrVar[1] = kNoLine;
+    EXPECT_EQ(reportAlternative(mate, 1).ply, 0);
+    EXPECT_EQ(extractSolution(), n);
     EXPECT_EQ(listed(PrVar), line.moves);
 
     EXPECT_EQ(GameCnt, 0);

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "search/defence.h"
+#include "search/expand.h"
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "search/tt.h"
+#include "search/state.h"
 #include "solver/state.h"
 #include "tests/brute_force.h"
 #include "tests/test_position.h"

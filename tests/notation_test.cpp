@@ -9,7 +9,6 @@
 #include "position/board.h"
 #include "report/notation.h"
 #include "report/output.h"
-#include "solver/state.h"
 
 namespace {
 
@@ -44,19 +43,9 @@ std::string toShiftJis(const std::string& utf8) {
 
 class Notation : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::memcpy(savedBoard, board, sizeof board);
-        savedTeban = tsume_teban;
-        savedRecord = GameList[3];
-    }
-    void TearDown() override {
-        std::memcpy(board, savedBoard, sizeof board);
-        tsume_teban = savedTeban;
-        GameList[3] = savedRecord;
-    }
-    int16_t savedBoard[kSquares];
+    void SetUp() override { savedTeban = tsume_teban; }
+    void TearDown() override { tsume_teban = savedTeban; }
     int32_t savedTeban;
-    GameRecord savedRecord;
 };
 
 }  // namespace
@@ -89,34 +78,22 @@ TEST_F(Notation, UsiText) {
     }
 }
 
-TEST_F(Notation, RecordedMoveIsFollowedByOneBlank) {
-    tsume_teban = 0;
-    GameList[3].move = mv(60, 198);
-    EXPECT_EQ(lineText([] {
-                  printRecordedMove(3);
-                  printRecordedMove(3);
-              }),
-              "3c2b+ 3c2b+ ");
-}
-
 TEST_F(Notation, JapaneseExamplesByteForByte) {
     tsume_teban = 0;
-    board[20] = PAWN;
-    EXPECT_EQ(lineText([] { printMoveJapanese(mv(20, 29)); }),
+    EXPECT_EQ(lineText([] { printMoveJapanese(mv(20, 29), PAWN); }),
               "\x82\x56\x98\x5A\x95\xE0(77)");  // ７六歩(77)
-    EXPECT_EQ(lineText([] { printMoveJapanese(mv(87, 40)); }),
+    EXPECT_EQ(lineText([] { printMoveJapanese(mv(87, 40), BISHOP); }),
               "\x82\x54\x8C\xDC\x8A\x70\x91\xC5");  // ５五角打
-    board[60] = SILVER;
-    EXPECT_EQ(lineText([] { printMoveJapanese(mv(60, 198)); }),
+    EXPECT_EQ(lineText([] { printMoveJapanese(mv(60, 198), SILVER); }),
               "\x82\x51\x93\xF1\x8B\xE2\x90\xAC(33)");  // ２二銀成(33)
-    EXPECT_EQ(lineText([] { printMoveJapanese(mv(82, 80)); }),
+    EXPECT_EQ(lineText([] { printMoveJapanese(mv(82, 80), PAWN); }),
               "\x82\x50\x88\xEA\x95\xE0\x91\xC5");  // １一歩打
 }
 
 TEST_F(Notation, JapaneseText) {
     struct Case {
         int teban;
-        PieceKind onFrom;  // kind on the origin of a board move
+        PieceKind moved;  // kind on the origin of a board move, the dropped kind of a drop
         Move m;
         const char* utf8;
     };
@@ -124,16 +101,15 @@ TEST_F(Notation, JapaneseText) {
         {1, PAWN, mv(20, 29), "３四歩(33)"},
         {0, GOLD, mv(21, 30), "６六金(67)"},
         {1, GOLD, mv(21, 30), "４四金(43)"},
-        {1, EMPTY, mv(97, 40), "５五歩打"},
-        {0, EMPTY, mv(88, 0), "９九飛打"},
-        {1, EMPTY, mv(102, 0), "１一角打"},
+        {1, PAWN, mv(97, 40), "５五歩打"},
+        {0, ROOK, mv(88, 0), "９九飛打"},
+        {1, BISHOP, mv(102, 0), "１一角打"},
         {0, ROOK, mv(0, 80), "１一飛(99)"},
         {1, ROOK, mv(0, 80 | kPromoteBit), "９九飛成(11)"},
     };
     for (const Case& c : cases) {
         tsume_teban = c.teban;
-        if (!isDropFrom(moveFrom(c.m))) board[moveFrom(c.m)] = c.onFrom;
-        EXPECT_EQ(lineText([&] { printMoveJapanese(c.m); }), toShiftJis(c.utf8)) << c.utf8;
+        EXPECT_EQ(lineText([&] { printMoveJapanese(c.m, c.moved); }), toShiftJis(c.utf8)) << c.utf8;
     }
 }
 
@@ -142,8 +118,7 @@ TEST_F(Notation, JapaneseNameOfEveryKind) {
                                   "と", "成香", "成桂", "成銀", "馬", "龍", "玉"};
     tsume_teban = 0;
     for (int kind = PAWN; kind <= KING; kind++) {
-        board[40] = int16_t(kind);
         const std::string expected = toShiftJis(std::string("４五") + names[kind] + "(55)");
-        EXPECT_EQ(lineText([] { printMoveJapanese(mv(40, 41)); }), expected) << names[kind];
+        EXPECT_EQ(lineText([kind] { printMoveJapanese(mv(40, 41), kind); }), expected) << names[kind];
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "capture_stdout.h"
-#include "solver/state.h"
+#include "search/monitor.h"
 #include "usi/loop.h"
 #include "usi/reader.h"
 
@@ -16,16 +16,14 @@ bool queue(const std::string& line) { return queueLine(line.data(), line.size())
 
 }  // namespace
 
-TEST(CommandQueue, KeepsOrderRaisesStopFlagsAndReportsTheEndOnce) {
-    isStopReceived = 0;
-    isStopReceivedVandrel.store(0);
+TEST(CommandQueue, KeepsOrderRaisesTheStopRequestAndReportsTheEndOnce) {
+    stopRequest.store(0);
     for (const char* quit : {"quit", "quitx", "quit now"}) EXPECT_FALSE(queue(quit)) << quit;
 
     EXPECT_TRUE(queue("gameover"));
-    EXPECT_EQ(isStopReceived, 1);
-    EXPECT_EQ(isStopReceivedVandrel.load(), 0) << "gameover does not stop a search";
+    EXPECT_EQ(stopRequest.load(), 0) << "gameover does not stop a search";
     EXPECT_TRUE(queue("stopped"));
-    EXPECT_EQ(isStopReceivedVandrel.load(), 1);
+    EXPECT_EQ(stopRequest.load(), 1);
     EXPECT_TRUE(queue(std::string(12000, 'x')));
     EXPECT_TRUE(queue(std::string("us\0i", 4)));
     queueEnd();
@@ -41,8 +39,7 @@ TEST(CommandQueue, KeepsOrderRaisesStopFlagsAndReportsTheEndOnce) {
     queueEnd();
     EXPECT_STREQ(popCommand(), "isready");
     EXPECT_EQ(popCommand(), nullptr);
-    isStopReceived = 0;
-    isStopReceivedVandrel.store(0);
+    stopRequest.store(0);
 }
 
 TEST(CommandQueue, CommandLoopsReturnAtTheEnd) {

@@ -8,6 +8,8 @@
 #include "position/keys.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "solver/problem.h"
+#include "search/state.h"
 #include "solver/state.h"
 #include "usi/position_command.h"
 
@@ -23,7 +25,7 @@ inline void prepareRoot(const std::string& sfen) {
     MaxSearchDepth = 0;  // initProblem then sets no limit and switches the depth limit off
     initProblem();       // derives the position state, GameCnt 0, GamePly 1
     TrPnt[1] = 0;
-    flag.stop = 0;
+    stopCause = 0;
     InHenbetsu = 0;
     muda_piece = 0;
     global_domi = 1;

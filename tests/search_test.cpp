@@ -9,7 +9,7 @@
 
 #include "capture_stdout.h"
 #include "position/makemove.h"
-#include "report/report.h"
+#include "search/monitor.h"
 #include "root_search.h"
 #include "test_position.h"
 
@@ -95,20 +95,23 @@ protected:
         ASSERT_TRUE(ttable[0] && ttable[1]);
         savedClock = searchClockMs;
         searchClockMs = fixedClock;  // a clock that stands still: no info line falls due
-        reportProgress(0);
-        reportProgress(1);
+        startSearchClock();
+        startTimeLimit();
         my_tsumeLimitTime = 0;
-        isStopReceivedVandrel = 0;
-        flag = FlagRecord{};
-        rehash = 100;
+        stopRequest = 0;
+        stopCause = kRunOn;
+        depthLimitOn = 0;
+        lineWalk = 0;
         clearTable();
     }
     void TearDown() override {
         searchClockMs = savedClock;
-        isStopReceivedVandrel = 0;
+        stopRequest = 0;
         my_tsumeLimitTime = 0;
-        flag = FlagRecord{};
-        MaxSearchDepth = 0;
+        stopCause = kRunOn;
+        depthLimitOn = 0;
+        lineWalk = 0;
+        MaxSearchDepth = kNoDepthLimit;
         muda_piece = 0;
     }
 
@@ -299,7 +302,7 @@ TEST_F(SearchTest, NodeWithoutSearchableCheckStoresNothing) {
 
 int clockCalls, stopAtCall;
 uint64_t stopRequestClock() {
-    if (++clockCalls == stopAtCall) isStopReceivedVandrel = 1;
+    if (++clockCalls == stopAtCall) stopRequest = 1;
     return 1000;
 }
 uint64_t tickingClock() { return 1000 + uint64_t(++clockCalls); }
@@ -316,8 +319,8 @@ TEST_F(SearchTest, StopLeavesNoPathMark) {
         captureStdout([&] {
             if (byTime) {
                 searchClockMs = tickingClock;
-                reportProgress(0);
-                reportProgress(1);
+                startSearchClock();
+                startTimeLimit();
                 my_tsumeLimitTime = 500;
             } else {
                 searchClockMs = stopRequestClock;
@@ -325,7 +328,7 @@ TEST_F(SearchTest, StopLeavesNoPathMark) {
             r = searchRoot();
         });
         searchClockMs = fixedClock;
-        EXPECT_EQ(flag.stop, 1);
+        EXPECT_EQ(stopCause, 1);
         EXPECT_GT(clockCalls, 400);
         EXPECT_LT(clockCalls, 600);  // the search ends soon after the stop
         EXPECT_EQ(countEntries(MarkOnPath), 0);
@@ -334,9 +337,9 @@ TEST_F(SearchTest, StopLeavesNoPathMark) {
         ASSERT_TRUE(root.found);
         EXPECT_EQ(root.pn, 1);
         EXPECT_EQ(root.dn, 1);
-        isStopReceivedVandrel = 0;
+        stopRequest = 0;
         my_tsumeLimitTime = 0;
-        flag.stop = 0;
+        stopCause = 0;
     }
 }
 
@@ -366,7 +369,7 @@ TEST_F(SearchTest, MateScoreLimit) {
         int16_t capturedKind, capturedSide;
         doMove(0, check, capturedKind, capturedSide);
         TrPnt[GamePly] = 0;
-        flag.depthLimit = c.depthLimit;
+        depthLimitOn = c.depthLimit;
         MaxSearchDepth = c.maxSearchDepth;
         PnDn pn, dn;
         uint64_t hand;

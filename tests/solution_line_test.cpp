@@ -47,7 +47,7 @@ TEST(SolutionLine, OnlySoundLinesPass) {
     for (const auto& c : cases) {
         setupSfen(c.sfen);
         setLine(c.moves);
-        const char* fault = checkSolutionLine(0);
+        const char* fault = checkSolutionLine();
         if (c.fault) {
             ASSERT_NE(fault, nullptr) << c.what;
             EXPECT_STREQ(fault, c.fault) << c.what;

@@ -3,14 +3,15 @@
 
 #include "position/keys.h"
 #include "search/tt.h"
+#include "solver/problem.h"
 
 namespace {
 
 class EngineTables : public ::testing::Environment {
 public:
     void SetUp() override {
-        ttblsize = 32768;
-        initProblem();  // movement tables, keys and a small table
+        allocTables(32768);  // a small table
+        initProblem();       // movement tables and keys
     }
 };
 

@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "movegen/movegen.h"
+#include "search/expand.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "search/tt.h"
+#include "search/state.h"
 #include "solver/state.h"
 #include "usi/position_command.h"
 

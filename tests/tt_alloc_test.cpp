@@ -1,4 +1,4 @@
-// Size search and size line of the table allocation.
+// Size search of the table allocation and the size it reports.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "capture_stdout.h"
 #include "search/tt.h"
 
 namespace {
@@ -35,13 +34,6 @@ void* fakeAllocator(size_t count, size_t size) {
     trialBytes += uint64_t(count) * size;
     if (trialBytes > budget) return nullptr;
     return std::calloc(1, sizeof(TtEntry));
-}
-
-std::string sizeLine(int mb) {
-    const std::string n = std::to_string(mb);
-    // "hash memory is" and "desu." in Shift_JIS
-    return "info string allocated HashMemory=" + n + "MB.  \x83\x6e\x83\x62\x83\x56\x83\x85\x83\x81\x83\x82\x83\x8a\x82\xcd " +
-           n + "MB \x82\xc5\x82\xb7\x81\x42\n";
 }
 
 TEST(TtAlloc, SlotsForMegabytes) {
@@ -109,9 +101,8 @@ protected:
     void TearDown() override {
         tableAllocator = std::calloc;
         tablePreparer = savedPreparer;
-        releaseTables(32768);
-        const std::string line = captureStdout([] { EXPECT_TRUE(allocTables()); });
-        EXPECT_EQ(line, sizeLine(1));
+        releaseTables();
+        EXPECT_EQ(tableMegabytes(allocTables(32768)), 1);
         ASSERT_TRUE(ttable[0] && ttable[1]);
         EXPECT_EQ(ttblsize, usableSlots(32768) - 100);
     }
@@ -124,19 +115,19 @@ TEST_P(TtAllocTest, SizeSearch) {
     budget = c.budget;
     trials.clear();
     prepared.clear();
-    releaseTables(slotsForMegabytes(c.megabytes));
-    bool ok = false;
-    const std::string line = captureStdout([&] { ok = allocTables(); });
-    ASSERT_EQ(ok, c.ok);
-    if (ok) {
-        EXPECT_EQ(line, sizeLine(c.mb));
+    releaseTables();
+    const uint64_t got = allocTables(slotsForMegabytes(c.megabytes));
+    ASSERT_EQ(got != 0, c.ok);
+    if (got != 0) {
+        EXPECT_EQ(got, c.slots);
+        EXPECT_EQ(tableMegabytes(got), c.mb);
         EXPECT_EQ(ttblsize, usableSlots(c.slots) - 100);
         EXPECT_TRUE(ttable[0] && ttable[1]);
         EXPECT_EQ(prepared, std::vector<size_t>(2, sizeof(TtEntry) * size_t(c.slots)));
         // The occupancy bits of every usable slot fit behind the slots.
         EXPECT_LE(sizeof(TtEntry) * usableSlots(c.slots) + sizeof(uint64_t) * ((usableSlots(c.slots) + 63) / 64),
                   sizeof(TtEntry) * c.slots);
-        // Never more than asked for; the line reports the megabytes of the
+        // Never more than asked for; the size reported is the megabytes of the
         // largest request whose table is no larger than this one.
         const uint64_t slots = c.slots;
         EXPECT_LE(slots, slotsForMegabytes(c.megabytes < 1 ? 1 : c.megabytes));
@@ -145,7 +136,6 @@ TEST_P(TtAllocTest, SizeSearch) {
             EXPECT_GT(slotsForMegabytes(c.mb + 1), slots);
         }
     } else {
-        EXPECT_EQ(line, "info string The hash memory could not be allocated.\n");
         EXPECT_EQ(ttable[0], nullptr);
         EXPECT_EQ(ttable[1], nullptr);
         EXPECT_TRUE(prepared.empty());

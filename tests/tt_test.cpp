@@ -13,6 +13,7 @@
 #include "capture_stdout.h"
 #include "position/keys.h"
 #include "search/tt.h"
+#include "search/state.h"
 #include "solver/state.h"
 
 namespace {
@@ -577,8 +578,8 @@ protected:
     static void SetUpTestSuite() { freshTable(); }
     static void TearDownTestSuite() { freshTable(); }
     static void freshTable() {
-        releaseTables(32768);
-        captureStdout([] { allocTables(); });
+        releaseTables();
+        allocTables(32768);
     }
 
     void SetUp() override {
@@ -589,7 +590,7 @@ protected:
         savedInHenbetsu = InHenbetsu;
         savedMaxSearchDepth = MaxSearchDepth;
         savedMaster = master;
-        savedFlag = flag;
+        savedLineWalk = lineWalk;
         savedMuda = muda_piece;
         savedGlobalPn = global_pn;
         savedGeneration = ttGeneration;
@@ -608,7 +609,7 @@ protected:
         InHenbetsu = savedInHenbetsu;
         MaxSearchDepth = savedMaxSearchDepth;
         master = savedMaster;
-        flag = savedFlag;
+        lineWalk = savedLineWalk;
         muda_piece = savedMuda;
         global_pn = savedGlobalPn;
         ttGeneration = savedGeneration;
@@ -623,8 +624,7 @@ protected:
     int16_t savedCaptured[2][KIND_NB];
     int16_t savedGameCnt, savedMaxSearchDepth, savedMuda;
     PnDn savedGlobalPn;
-    uint8_t savedInHenbetsu, savedMaster, savedGeneration;
-    FlagRecord savedFlag;
+    uint8_t savedInHenbetsu, savedMaster, savedGeneration, savedLineWalk;
 };
 
 TEST_P(TtCaseTest, Window) {
@@ -641,7 +641,7 @@ TEST_P(TtCaseTest, Window) {
     InHenbetsu = c.ctx.inHenbetsu;
     MaxSearchDepth = c.ctx.maxSearchDepth;
     master = c.ctx.master;
-    flag.lineWalk = c.ctx.lineWalk;
+    lineWalk = c.ctx.lineWalk;
     muda_piece = c.ctx.mudaPiece;
     global_pn = c.ctx.globalPn;
     ttGeneration = kGeneration;
@@ -766,8 +766,8 @@ TEST(TtNewProblem, ClearsOnlyATableHeldByUnrelatedProblems) {
     };
     const uint64_t savedKeys[] = {hashkey, hashbd, hashbd2};
     const uint8_t savedGeneration = ttGeneration;
-    releaseTables(32768);
-    captureStdout([] { allocTables(); });
+    releaseTables();
+    allocTables(32768);
     hashkey = kHashKey;
     hashbd = hashbd2 = B;
     for (const auto& c : cases) {
@@ -785,8 +785,8 @@ TEST(TtNewProblem, ClearsOnlyATableHeldByUnrelatedProblems) {
             for (uint64_t i = 0; i < n; i++) used += (t[i].handWord & MarkUsed) != 0;
         EXPECT_EQ(used == 0, c.cleared) << used;
     }
-    releaseTables(32768);
-    captureStdout([] { allocTables(); });
+    releaseTables();
+    allocTables(32768);
     hashkey = savedKeys[0];
     hashbd = savedKeys[1];
     hashbd2 = savedKeys[2];

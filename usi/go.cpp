@@ -94,11 +94,12 @@ const int16_t* alternativePasses(const int16_t* list, uint32_t limit) {
 // there is no table to search with.
 bool ensureTable() {
     if (tablesAllocated()) return true;
-    const int mb = allocTables(hashSlots);
-    if (mb == 0) {
+    const uint64_t slots = allocTables(hashSlots);
+    if (slots == 0) {
         printLine("info string The hash memory could not be allocated.");
         return false;
     }
+    const int mb = tableMegabytes(slots);
     lineStart();
     lineAppendf("info string allocated HashMemory=%dMB.  ", mb);
     lineAppend("\x83\x6e\x83\x62\x83\x56\x83\x85\x83\x81\x83\x82\x83\x8a\x82\xcd");  // "hash memory is" in Shift_JIS
