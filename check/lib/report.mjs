@@ -58,8 +58,14 @@ function escapeHtml(text) {
   return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
+/** The page's fonts: the CJK fonts of Linux, macOS and Windows first, then the generic family. */
+export const FONTS = {
+  text: `"Noto Sans CJK JP", "Noto Sans JP", "Hiragino Sans", "Hiragino Kaku Gothic ProN", "Yu Gothic", "Meiryo", "IPAexGothic", "IPAGothic", "Source Han Sans JP", sans-serif`,
+  board: `"Noto Serif CJK JP", "Hiragino Mincho ProN", "Yu Mincho", "IPAexMincho", "IPAMincho", "Noto Sans CJK JP", serif`,
+};
+
 const STYLE = `
-body { font-family: "Noto Sans CJK JP", "Noto Sans JP", "Hiragino Sans", "Hiragino Kaku Gothic ProN", "Yu Gothic", "Meiryo", "IPAexGothic", "IPAGothic", "Source Han Sans JP", sans-serif; margin: 0; background: #f4f1ea; color: #222; }
+body { font-family: ${FONTS.text}; margin: 0; background: #f4f1ea; color: #222; }
 header { padding: 12px 20px; background: #2f3b45; color: #fff; }
 header h1 { font-size: 20px; margin: 0 0 4px; }
 header p { margin: 2px 0; font-size: 14px; }
@@ -80,7 +86,7 @@ main { display: flex; flex-wrap: wrap; gap: 14px; padding: 14px; }
 .hand { font-size: 13px; margin: 4px 0; min-height: 18px; }
 .hand .turn { font-weight: bold; color: #c0392b; }
 .board { display: grid; grid-template-columns: repeat(9, 32px) 16px; grid-auto-rows: 32px; width: max-content; background: #f2d29b; border: 2px solid #5a3d1e; }
-.board .sq { box-sizing: border-box; border: 1px solid #b48a52; display: flex; align-items: center; justify-content: center; font-size: 19px; font-family: "Noto Serif CJK JP", "Hiragino Mincho ProN", "Yu Mincho", "IPAexMincho", "IPAMincho", "Noto Sans CJK JP", serif; }
+.board .sq { box-sizing: border-box; border: 1px solid #b48a52; display: flex; align-items: center; justify-content: center; font-size: 19px; font-family: ${FONTS.board}; }
 .board .sq.last { background: #f7b267; }
 .board .rank { display: flex; align-items: center; justify-content: center; font-size: 11px; background: #f4f1ea; }
 .files { display: grid; grid-template-columns: repeat(9, 32px); font-size: 11px; text-align: center; width: max-content; margin-left: 2px; }
