@@ -23,12 +23,6 @@ export function verdictText(r, lang) {
   return `${name}: ${[...new Set(r.flags.map((f) => FLAG_NAMES[lang][f.code]))].join(lang === "ja" ? "、" : ", ")}`;
 }
 
-/** A record's length: "13手", with the mark of a length the engine did not prove. */
-function lengthText(r, lang) {
-  if (!r.plies) return "";
-  return `${plies(r.plies, lang)}${r.lengthProved === false ? ` (${WORDS[lang].notProved})` : ""}`;
-}
-
 /** Progress of a run on a stream: a bar redrawn in place on a terminal, else a line per problem. */
 export class Progress {
   constructor(total, stream, lang, now = Date.now) {
@@ -53,8 +47,8 @@ export class Progress {
     this.done += 1;
     if (record.verdict === "flagged") this.flagged += 1;
     const time = record.ms ? ` ${WORDS[this.lang].seconds(record.ms)}` : "";
-    const length = lengthText(record, this.lang);
-    const line = `[${this.done}/${this.total}] ${record.id} ${verdictText(record, this.lang)}${length ? ` (${length})` : ""}${time}`;
+    const length = record.plies ? ` (${plies(record.plies, this.lang)})` : "";
+    const line = `[${this.done}/${this.total}] ${record.id} ${verdictText(record, this.lang)}${length}${time}`;
     if (!this.tty) {
       this.stream.write(`${line}\n`);
       return;

@@ -119,8 +119,8 @@ export function flagText(f, lang) {
       return `length differs: found ${f.found}, stated ${f.stated ? n(f.stated) : "no mate"}`;
     case "early-mate":
       return ja ? `早詰：${n(f.found)}で詰む（記載は${n(f.stated)}）` : `early mate (早詰): mate in ${n(f.found)}, stated ${n(f.stated)}`;
-    case "length-not-proved":
-      return ja ? `手数未証明：${messageHalf(f.message, lang)}` : `length not proved: ${messageHalf(f.message, lang)}`;
+    case "length-not-proved": // the engine's own words, which name it
+      return messageHalf(f.message, lang);
     case "file-length":
       return ja ? `記載手数の食い違い：手数は${n(f.header)}、本譜は${n(f.moves)}`
         : `the file states ${n(f.header)}, its main line has ${n(f.moves)}`;

@@ -213,11 +213,11 @@ test("a length the engine did not prove is marked on the record, in the table an
     [null, "sound", []], // an engine that says nothing of it
   ]);
   assert.match(got.stdout, /^flags: length not proved 1$/m);
-  assert.match(got.stdout, /^1 +lengths\.sfen:1 +\S+:1 +3\? +3 .*length not proved: Mate in 3 found, length not proved: a mate within 1 plies not ruled out\.$/m);
-  assert.match(got.stderr, /^\[1\/3\] lengths\.sfen:1 flagged: length not proved \(3 plies \(length not proved\)\)/m);
+  assert.match(got.stdout, /^1 +lengths\.sfen:1 +\S+:1 +3\? +3 .* Mate in 3 found, length not proved: a mate within 1 plies not ruled out\.$/m);
+  assert.match(got.stderr, /^\[1\/3\] lengths\.sfen:1 flagged: length not proved \(3 plies\)/m);
   const ja = await run(args);
   assert.match(ja.stdout, /^指摘: 手数未証明 1$/m);
-  assert.match(ja.stdout, /手数未証明：3手詰を発見、手数は未証明。$/m);
+  assert.match(ja.stdout, / 3手詰を発見、手数は未証明。$/m);
 });
 
 test("three shards run by GNU Parallel and merged give the records of one run", async (t) => {
