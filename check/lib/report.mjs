@@ -25,11 +25,10 @@ function pageData(r, lang) {
     lines.push(boardLine(start, w.solution, r.moves ?? [], r.movesJa ?? []));
     if (r.intended && r.intended.join(" ") !== (r.moves ?? []).join(" ")) lines.push(boardLine(start, w.intended, r.intended, []));
     for (const group of r.alternatives ?? []) {
-      group.alts.forEach((a, k) => {
-        if (!a.moves.length) return;
-        const name = group.kind === "alternative" ? w.cook(group.ply, k + 1) : group.kind === "last-move" ? w.lastMove(group.ply) : w.promotion(group.ply);
+      for (const a of group.alts.filter((alt) => alt.moves.length)) {
+        const name = { alternative: w.cook, "last-move": w.lastMove, "promotion-choice": w.promotion }[group.kind](group.ply, a.ja);
         lines.push(boardLine(start, `${name} (${plies(a.plies, lang)})`, a.moves, a.movesJa));
-      });
+      }
     }
   }
   const facts = [locate(r)];

@@ -76,7 +76,7 @@ test("the report draws every board, the cooks and the author's line, in Japanese
   assert.match(dom, /☖後手の持駒 飛二 角二 金四 銀三 桂四 香四 歩十六/);
   assert.match(dom, /<span>▲２二銀<\/span><span>△１二玉<\/span><span>▲１三歩成<\/span>/);
   // the engine's line, the author's and the cook, each a button that puts it on the board
-  assert.match(dom, /<button class="current">解（エンジン）<\/button><button>作意（ファイル）<\/button><button>余詰 1手目・1 \(9手\)<\/button>/);
+  assert.match(dom, /<button class="current">解（エンジン）<\/button><button>作意（ファイル）<\/button><button>余詰 1手目 ▲２二桂成 \(9手\)<\/button>/);
   assert.match(dom, /余詰（1手目）：▲２二桂成 9手、作意 ▲２二銀（3手）/);
   assert.match(dom, /set\.tsv:4 · 作者 見本 作 · 3手 · 記載 3手/);
   assert.match(dom, /<span class="unproved">手数未証明<\/span>/);
