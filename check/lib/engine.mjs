@@ -25,11 +25,18 @@ function decodeLine(bytes) {
 
 const ALTERNATIVE = /Another solution was found at (\d+) ply\.\((\S+) -> (\S+)\)/;
 const YOZUME_START = /^Now start to search another solution\./;
+/** Said before a mate answer: whether the search showed that no shorter mate exists. */
+const LENGTH_NOT_PROVED = /length not proved/;
+const LENGTH_PROVED = /length proved/;
 
 /**
- * What the engine answered to one problem.
+ * What the engine answered to one problem. An alternative's `line` is the
+ * whole mate from the problem that the engine's info line showed just
+ * before reporting it. `length` is null when the engine said nothing about
+ * the proof of its length.
  * @typedef {{kind: "mate"|"nomate"|"timeout"|"empty"|"crash"|"hang", moves: string[],
- *   alternatives: {ply: number, ref: string, alt: string, engineText: string}[],
+ *   alternatives: {ply: number, ref: string, alt: string, engineText: string, line: string[]|null}[],
+ *   length: {proved: boolean, message: string}|null,
  *   messages: string[], yozumeMs: number|null, ms: number, nodes: number|null, fault?: string}} Answer
  */
 
@@ -158,13 +165,14 @@ export class Engine {
    */
   async solve(sfen, timeMs, guardMs) {
     /** @type {Answer} */
-    const answer = { kind: "empty", moves: [], alternatives: [], messages: [], yozumeMs: null, ms: 0, nodes: null };
+    const answer = { kind: "empty", moves: [], alternatives: [], length: null, messages: [], yozumeMs: null, ms: 0, nodes: null };
     this.lines = [];
     this.send(`position sfen ${sfen}`);
     const t0 = performance.now();
     this.send(`go mate ${timeMs}`);
     const deadline = t0 + guardMs;
     let yozumeStart = null;
+    let lastPv = null;
     for (;;) {
       const got = await this.next(deadline);
       if (got === "timeout" || got === "gone") {
@@ -182,13 +190,20 @@ export class Engine {
         const s = words.indexOf("string");
         const n = words.indexOf("nodes");
         if (n > 0 && (s < 0 || n < s) && /^\d+$/.test(words[n + 1] ?? "")) answer.nodes = Number(words[n + 1]);
-        if (s < 0) continue;
+        const pv = words.indexOf("pv");
+        if (s < 0) {
+          if (pv > 0 && yozumeStart !== null) lastPv = words.slice(pv + 1);
+          continue;
+        }
         const message = decodeLine(got.bytes).replace(/^\s*info\s+(?:.*?\s)?string\s?/, "");
         const alt = ALTERNATIVE.exec(message);
         if (alt) {
           const engineText = message.slice(message.indexOf(")", alt.index) + 1).trim();
-          answer.alternatives.push({ ply: Number(alt[1]), ref: alt[2], alt: alt[3], engineText });
+          answer.alternatives.push({ ply: Number(alt[1]), ref: alt[2], alt: alt[3], engineText, line: lastPv });
+          lastPv = null;
         } else {
+          if (LENGTH_NOT_PROVED.test(message)) answer.length = { proved: false, message };
+          else if (LENGTH_PROVED.test(message)) answer.length = { proved: true, message };
           if (YOZUME_START.test(message)) yozumeStart = got.at;
           answer.messages.push(message);
         }

@@ -4,17 +4,20 @@
 
 import { closeSync, existsSync, openSync, readFileSync, writeSync } from "node:fs";
 
-/** Where an item is in its input, as shown to the user: "file:12", "file#3" or "file". */
+/** Where an item is in its input, as shown to the user: "file:12", "file#3", "file#3:40" or "file". */
 export function locate(item) {
-  if (item.line) return `${item.source}:${item.line}`;
-  if (item.record) return `${item.source}#${item.record}`;
-  return item.source;
+  return `${item.source}${item.record ? `#${item.record}` : ""}${item.line ? `:${item.line}` : ""}`;
 }
 
+/** Does a parsed line hold the fields every record has? */
+const isRecord = (r) => Boolean(r) && typeof r.key === "string" && Number.isInteger(r.index) && typeof r.verdict === "string"
+  && Array.isArray(r.flags) && Array.isArray(r.remarks);
+
 /**
- * Read the records of result files; a line that does not parse (the end of
- * an interrupted write) is skipped. Later records of a problem replace
- * earlier ones.
+ * Read the records of result files. Later records of a problem replace
+ * earlier ones. Every line that is not a record is an error that names its
+ * file and line (the last line of a file cut off while it was written
+ * among them), and so is a file without records.
  * @param {string[]} paths
  * @returns {{records: object[], errors: string[]}}
  */
@@ -26,22 +29,50 @@ export function readRecords(paths) {
     try {
       text = readFileSync(path, "utf8");
     } catch (err) {
-      errors.push(`${path}: cannot read: ${err.message}`);
+      errors.push(`${path}: cannot read: ${err.code === "ENOENT" ? "no such file" : err.message}`);
       continue;
     }
-    for (const line of text.split("\n")) {
+    const lines = text.split("\n");
+    let found = 0;
+    for (const [i, line] of lines.entries()) {
       if (!line.trim()) continue;
-      let record;
+      let record = null;
       try {
         record = JSON.parse(line);
       } catch {
-        continue;
+        // reported below
       }
-      if (record && typeof record.key === "string") byKey.set(record.key, record);
+      if (isRecord(record)) {
+        byKey.set(record.key, record);
+        found += 1;
+      } else {
+        const cut = i === lines.length - 1 ? " (cut off while it was written)" : "";
+        errors.push(`${path}:${i + 1}: not a record of karvelo-check${cut}`);
+      }
     }
+    if (!found) errors.push(`${path}: no records`);
   }
   const records = [...byKey.values()].sort((a, b) => a.index - b.index);
   return { records, errors };
+}
+
+/**
+ * What is missing from records that should cover a whole input: the
+ * problems without a record, by shard when the records came from shards.
+ * @returns {string|null}
+ */
+export function missingRecords(records) {
+  const totals = [...new Set(records.map((r) => r.total).filter(Boolean))];
+  if (totals.length > 1) return `the records come from different inputs (of ${totals.join(" and ")} problems)`;
+  if (!totals.length) return null;
+  const have = new Set(records.map((r) => r.index));
+  const missing = [];
+  for (let i = 1; i <= totals[0]; i += 1) if (!have.has(i)) missing.push(i);
+  if (!missing.length) return null;
+  const n = records.find((r) => r.shard)?.shard.n;
+  const shards = n ? [...new Set(missing.map((i) => ((i - 1) % n) + 1))].map((k) => `${k}/${n}`) : [];
+  const which = shards.length ? ` (shard ${shards.join(", ")})` : `: problems ${missing.slice(0, 10).join(", ")}${missing.length > 10 ? ", ..." : ""}`;
+  return `${missing.length} of ${totals[0]} problems have no record${which}`;
 }
 
 /** Has this item already been checked, as this record says? */
@@ -66,25 +97,6 @@ export class RecordWriter {
     closeSync(this.fd);
   }
 }
-
-/** "1 ply", "5 plies". */
-export const plies = (n) => `${n} ${n === 1 ? "ply" : "plies"}`;
-
-/** Names of the flags and remarks, as the summary and the report show them. */
-export const FLAG_NAMES = {
-  "no-mate": "no mate",
-  timeout: "timeout",
-  alternative: "alternative solution",
-  length: "length differs",
-  intended: "intended line differs",
-  "pieces-left": "pieces left in hand",
-  "input-error": "input error",
-  "engine-error": "engine error",
-  "last-move": "alternative at the last move",
-  "promotion-choice": "promotion choice",
-  "yozume-incomplete": "alternative search incomplete",
-  "engine-message": "engine message",
-};
 
 /** Counts for the summary: verdicts, and problems per flag and per remark. */
 export function tally(records) {

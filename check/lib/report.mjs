@@ -1,31 +1,55 @@
 // The HTML report: one self-contained page (styles, script and data inline,
 // nothing loaded from elsewhere) with a board diagram of every problem, its
-// solution in Japanese notation to replay on the board, the verdict with its
-// flags and remarks, and a filter for flagged problems.
+// solution in Japanese notation to replay on the board, the author's line
+// and every alternative solution to replay beside it, the verdict with its
+// flags and remarks, and a filter for flagged problems. The page speaks the
+// language chosen; its fonts fall back to the CJK fonts of each system.
 
 import { Position } from "tsshogi";
-import { FLAG_NAMES, locate, tally } from "./records.mjs";
+import { locate, tally } from "./records.mjs";
 import { replayLine } from "./shogi.mjs";
+import { FLAG_NAMES, VERDICT_NAMES, WORDS, codeCounts, flagText, plies, verdictCounts } from "./texts.mjs";
 
-/** What the page needs of a record; `sfens` are the positions along the engine's line. */
-function pageData(r) {
+/** A line to step through on the card's board: its label, moves and the positions along it. */
+function boardLine(start, label, moves, movesJa) {
+  const replay = replayLine(start, moves);
+  return { label, moves: moves.slice(0, replay.japanese.length), movesJa: movesJa.length ? movesJa : replay.japanese, sfens: replay.sfens };
+}
+
+/** What the page needs of a record, its texts in the page's language. */
+function pageData(r, lang) {
+  const w = WORDS[lang];
   const start = r.sfen ? Position.newBySFEN(r.sfen) : null;
-  const sfens = start ? replayLine(start, r.moves ?? []).sfens : [];
+  const lines = [];
+  if (start) {
+    lines.push(boardLine(start, w.solution, r.moves ?? [], r.movesJa ?? []));
+    if (r.intended && r.intended.join(" ") !== (r.moves ?? []).join(" ")) lines.push(boardLine(start, w.intended, r.intended, []));
+    for (const group of r.alternatives ?? []) {
+      for (const a of group.alts.filter((alt) => alt.moves.length)) {
+        const name = { alternative: w.cook, "last-move": w.lastMove, "promotion-choice": w.promotion }[group.kind](group.ply, a.ja);
+        lines.push(boardLine(start, `${name} (${plies(a.plies, lang)})`, a.moves, a.movesJa));
+      }
+    }
+  }
+  const facts = [locate(r)];
+  if (r.author) facts.push(`${w.author} ${r.author}`);
+  if (r.plies) facts.push(plies(r.plies, lang) + (r.lengthProved === false ? ` (${w.notProved})` : ""));
+  if (r.stated !== null && r.stated !== undefined) facts.push(r.stated ? `${w.stated} ${plies(r.stated, lang)}` : w.statedNoMate);
+  if (r.ms) facts.push(w.seconds(r.ms));
   return {
     index: r.index,
     id: r.id,
     title: r.title ?? "",
-    where: locate(r),
+    facts: facts.join(" · "),
     verdict: r.verdict,
+    verdictName: VERDICT_NAMES[lang][r.verdict],
+    notProved: r.lengthProved === false ? w.notProved : "",
     result: r.result,
-    plies: r.plies,
-    stated: r.stated ?? null,
-    ms: r.ms ?? null,
-    moves: r.moves ?? [],
-    movesJa: r.movesJa ?? [],
-    sfens,
-    flags: r.flags,
-    remarks: r.remarks,
+    empty: { nomate: w.noMate, timeout: w.timeout }[r.result] ?? "",
+    sfen: r.sfen ?? null,
+    lines,
+    flags: r.flags.map((f) => ({ code: f.code, text: flagText(f, lang) })),
+    remarks: r.remarks.map((f) => ({ code: f.code, text: flagText(f, lang) })),
   };
 }
 
@@ -33,8 +57,14 @@ function escapeHtml(text) {
   return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
+/** The page's fonts: the CJK fonts of Linux, macOS and Windows first, then the generic family. */
+export const FONTS = {
+  text: `"Noto Sans CJK JP", "Noto Sans JP", "Hiragino Sans", "Hiragino Kaku Gothic ProN", "Yu Gothic", "Meiryo", "IPAexGothic", "IPAGothic", "Source Han Sans JP", sans-serif`,
+  board: `"Noto Serif CJK JP", "Hiragino Mincho ProN", "Yu Mincho", "IPAexMincho", "IPAMincho", "Noto Sans CJK JP", serif`,
+};
+
 const STYLE = `
-body { font-family: "Noto Sans CJK JP", "Hiragino Sans", "Yu Gothic", "IPAGothic", sans-serif; margin: 0; background: #f4f1ea; color: #222; }
+body { font-family: ${FONTS.text}; margin: 0; background: #f4f1ea; color: #222; }
 header { padding: 12px 20px; background: #2f3b45; color: #fff; }
 header h1 { font-size: 20px; margin: 0 0 4px; }
 header p { margin: 2px 0; font-size: 14px; }
@@ -44,6 +74,10 @@ main { display: flex; flex-wrap: wrap; gap: 14px; padding: 14px; }
 .problem.flagged { border-left-color: #c0392b; }
 .problem.no-mate-as-stated { border-left-color: #7f8c8d; }
 .problem h2 { font-size: 15px; margin: 0 0 2px; }
+.problem .unproved { display: inline-block; font-size: 12px; padding: 1px 6px; border-radius: 3px; color: #fff; background: #b7791f; margin-left: 6px; }
+.lines { margin: 6px 0 0; }
+.lines button { font-size: 12px; margin: 0 4px 4px 0; }
+.lines button.current { background: #f7b267; }
 .problem .where { font-size: 11px; color: #666; word-break: break-all; }
 .verdict { display: inline-block; font-size: 12px; padding: 1px 6px; border-radius: 3px; color: #fff; background: #3a8f4b; margin-left: 6px; }
 .flagged .verdict { background: #c0392b; }
@@ -51,7 +85,7 @@ main { display: flex; flex-wrap: wrap; gap: 14px; padding: 14px; }
 .hand { font-size: 13px; margin: 4px 0; min-height: 18px; }
 .hand .turn { font-weight: bold; color: #c0392b; }
 .board { display: grid; grid-template-columns: repeat(9, 32px) 16px; grid-auto-rows: 32px; width: max-content; background: #f2d29b; border: 2px solid #5a3d1e; }
-.board .sq { box-sizing: border-box; border: 1px solid #b48a52; display: flex; align-items: center; justify-content: center; font-size: 19px; font-family: serif; }
+.board .sq { box-sizing: border-box; border: 1px solid #b48a52; display: flex; align-items: center; justify-content: center; font-size: 19px; font-family: ${FONTS.board}; }
 .board .sq.last { background: #f7b267; }
 .board .rank { display: flex; align-items: center; justify-content: center; font-size: 11px; background: #f4f1ea; }
 .files { display: grid; grid-template-columns: repeat(9, 32px); font-size: 11px; text-align: center; width: max-content; margin-left: 2px; }
@@ -101,7 +135,7 @@ function parseSfen(sfen) {
 
 function handText(hand) {
   const parts = [...HAND_ORDER].filter((k) => hand[k]).map((k) => PIECES[k] + (hand[k] > 1 ? numeral(hand[k]) : ""));
-  return parts.length ? parts.join(" ") : "なし";
+  return parts.length ? parts.join(" ") : WORDS.none;
 }
 
 function drawPosition(view, sfen, lastMove) {
@@ -116,57 +150,72 @@ function drawPosition(view, sfen, lastMove) {
     });
     view.board.append(el("div", "rank", RANKS[row]));
   });
-  const mark = (side) => (p.turn === side ? "手番 " : "");
-  view.white.replaceChildren(el("span", "turn", mark("w")), "☖後手の持駒 " + handText(p.hand.w));
-  view.black.replaceChildren(el("span", "turn", mark("b")), "☗先手の持駒 " + handText(p.hand.b));
+  const mark = (side) => (p.turn === side ? WORDS.turn + " " : "");
+  view.white.replaceChildren(el("span", "turn", mark("w")), WORDS.whiteHand + " " + handText(p.hand.w));
+  view.black.replaceChildren(el("span", "turn", mark("b")), WORDS.blackHand + " " + handText(p.hand.b));
 }
 
 function problemCard(d) {
   const card = el("article", "problem " + d.verdict);
   card.dataset.flags = d.flags.map((f) => f.code).join(" ");
   const h = el("h2", null, "#" + d.index + " " + d.id + (d.title ? " " + d.title : ""));
-  h.append(el("span", "verdict", d.verdict === "sound" ? "sound" : d.verdict === "flagged" ? "flagged" : "no mate, as stated"));
-  const facts = [d.where];
-  if (d.plies) facts.push(d.plies + " plies");
-  if (d.stated !== null) facts.push("stated " + (d.stated || "no mate"));
-  if (d.ms) facts.push((d.ms / 1000).toFixed(1) + " s");
-  card.append(h, el("div", "where", facts.join(" · ")));
+  h.append(el("span", "verdict", d.verdictName));
+  if (d.notProved) h.append(el("span", "unproved", d.notProved));
+  card.append(h, el("div", "where", d.facts));
   const view = { white: el("div", "hand"), board: el("div", "board"), black: el("div", "hand") };
   const files = el("div", "files");
   for (const f of FILES) files.append(el("span", null, f));
-  if (d.sfens.length) card.append(view.white, files, view.board, view.black);
+  if (d.sfen) card.append(view.white, files, view.board, view.black);
+  const stepped = d.lines.filter((l) => l.moves.length);
+  let line = stepped[0];
   let ply = 0;
-  const spans = d.movesJa.map((text, k) => { const s = el("span", null, text); s.onclick = () => go(k + 1); return s; });
+  let spans = [];
   const counter = el("span", "ply");
+  const solution = el("div", "solution");
   const go = (k) => {
-    ply = Math.max(0, Math.min(d.sfens.length - 1, k));
-    drawPosition(view, d.sfens[ply] || d.sfens[0], ply ? d.moves[ply - 1] : null);
+    ply = Math.max(0, Math.min(line.sfens.length - 1, k));
+    drawPosition(view, line.sfens[ply], ply ? line.moves[ply - 1] : null);
     spans.forEach((s, i) => s.classList.toggle("current", i === ply - 1));
-    counter.textContent = ply + " / " + (d.sfens.length - 1);
+    counter.textContent = ply + " / " + (line.sfens.length - 1);
   };
-  if (d.sfens.length > 1) {
+  const choose = (l, button) => {
+    line = l;
+    spans = l.movesJa.map((text, k) => { const s = el("span", null, text); s.onclick = () => go(k + 1); return s; });
+    solution.replaceChildren(...spans);
+    for (const b of card.querySelectorAll(".lines button")) b.classList.toggle("current", b === button);
+    go(0);
+  };
+  if (stepped.length) {
+    if (stepped.length > 1) {
+      const tabs = el("div", "lines");
+      for (const l of stepped) {
+        const b = el("button", null, l.label);
+        b.onclick = () => choose(l, b);
+        tabs.append(b);
+      }
+      card.append(tabs);
+    }
     const controls = el("div", "controls");
-    for (const [label, step] of [["«", () => 0], ["‹", () => ply - 1], ["›", () => ply + 1], ["»", () => d.sfens.length]]) {
+    for (const [label, step] of [["«", () => 0], ["‹", () => ply - 1], ["›", () => ply + 1], ["»", () => line.sfens.length]]) {
       const b = el("button", null, label);
       b.onclick = () => go(step());
       controls.append(b);
     }
     controls.append(counter);
-    const solution = el("div", "solution");
-    solution.append(...spans);
     card.append(controls, solution);
-  } else if (d.result !== "mate") {
-    card.append(el("div", "solution", { nomate: "no mate (不詰)", timeout: "timeout" }[d.result] || ""));
+  } else if (d.empty) {
+    card.append(el("div", "solution", d.empty));
   }
   const list = el("ul", "flags");
   for (const f of d.flags) list.append(el("li", "flag", f.text));
   for (const f of d.remarks) list.append(el("li", "remark", f.text));
   if (list.children.length) card.append(list);
-  if (d.sfens.length) go(0);
+  if (stepped.length) choose(stepped[0], card.querySelector(".lines button"));
+  else if (d.sfen) drawPosition(view, d.sfen, null);
   return card;
 }
 
-const data = JSON.parse(document.getElementById("data").textContent);
+const { words: WORDS, problems: data } = JSON.parse(document.getElementById("data").textContent);
 const main = document.getElementById("problems");
 main.append(...data.map(problemCard));
 const filter = document.getElementById("filter");
@@ -189,33 +238,38 @@ if ([...filter.options].some((o) => o.value === wanted)) {
 /**
  * The whole page for a set of records.
  * @param {object[]} records
- * @param {{engine?: string, generated?: string}} info
+ * @param {{engine?: string, generated?: string, lang?: string, missing?: string|null}} info
  */
 export function reportHtml(records, info = {}) {
+  const lang = info.lang ?? "ja";
+  const w = WORDS[lang];
   const t = tally(records);
-  const data = JSON.stringify(records.map(pageData)).replace(/</g, "\\u003c").replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029");
-  const counts = [...t.flags].map(([code, n]) => `${FLAG_NAMES[code]} ${n}`).join(", ");
-  const options = [["all", "all problems"], ["flagged", "flagged only"], ...[...t.flags.keys()].map((c) => [c, FLAG_NAMES[c]])]
+  const words = { turn: w.turn, none: w.none, blackHand: w.blackHand, whiteHand: w.whiteHand };
+  const data = JSON.stringify({ words, problems: records.map((r) => pageData(r, lang)) })
+    .replace(/</g, "\\u003c").replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029");
+  const options = [["all", w.all], ["flagged", w.flaggedOnly], ...[...t.flags.keys()].map((c) => [c, FLAG_NAMES[lang][c]])]
     .map(([v, label]) => `<option value="${v}">${escapeHtml(label)}</option>`).join("");
-  const summary = `${t.total} problems: ${t.verdicts.sound} sound, ${t.verdicts.flagged} flagged`
-    + (t.verdicts["no-mate-as-stated"] ? `, ${t.verdicts["no-mate-as-stated"]} without a mate as stated` : "");
+  const summary = `${w.checked(t.total)}${lang === "ja" ? "：" : ": "}${verdictCounts(t.verdicts, lang)}`;
+  const paragraph = (text) => (text ? `<p>${escapeHtml(text)}</p>` : "");
   return `<!DOCTYPE html>
-<html lang="ja">
+<html lang="${lang}">
 <head>
 <meta charset="utf-8">
-<title>karvelo-check report</title>
+<title>${escapeHtml(w.title)}</title>
 <style>${STYLE}</style>
 </head>
 <body>
 <header>
-<h1>karvelo-check report</h1>
-<p>${escapeHtml(summary)}</p>
-${counts ? `<p>flags: ${escapeHtml(counts)}</p>` : ""}
-${info.engine || info.generated ? `<p>${escapeHtml([info.engine, info.generated].filter(Boolean).join(" · "))}</p>` : ""}
+<h1>${escapeHtml(w.title)}</h1>
+${paragraph(summary)}
+${paragraph(info.missing)}
+${t.flags.size ? paragraph(`${w.flags}: ${codeCounts(t.flags, lang)}`) : ""}
+${t.remarks.size ? paragraph(`${w.remarks}: ${codeCounts(t.remarks, lang)}`) : ""}
+${paragraph([info.engine, info.generated].filter(Boolean).join(" · "))}
 <select id="filter">${options}</select>
 </header>
 <main id="problems"></main>
-<noscript><p>The boards and solutions are drawn by the page's script.</p></noscript>
+<noscript><p>${escapeHtml(w.script)}</p></noscript>
 <script id="data" type="application/json">${data}</script>
 <script>${SCRIPT}</script>
 </body>

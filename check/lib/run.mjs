@@ -51,11 +51,11 @@ export async function runProblems(problems, options, done) {
       const failed = await engine.start();
       if (failed) {
         engine.kill();
-        done(item, { kind: "crash", moves: [], alternatives: [], messages: [], yozumeMs: null, ms: 0, nodes: null,
+        done(item, { kind: "crash", moves: [], alternatives: [], length: null, messages: [], yozumeMs: null, ms: 0, nodes: null,
           fault: `the engine could not be started: ${failed}` });
         continue;
       }
-      const answer = await engine.solve(item.sfen, options.time * 1000, guardMs(options));
+      const answer = await engine.solve(item.sfen, Math.round(options.time * 1000), guardMs(options));
       leaving.push(engine.quit());
       done(item, answer);
     }

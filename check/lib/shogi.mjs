@@ -1,16 +1,22 @@
 // Shogi helpers on top of tsshogi: reading a position in any of the USI
-// forms, the defender's "all remaining pieces" hand, replaying a line in USI
-// notation with its Japanese notation, and the hand texts.
+// forms, the defender's "all remaining pieces" hand, what makes a diagram
+// illegal, legal moves and mates, replaying a line in USI notation with its
+// Japanese notation, and the hand texts.
 
 import {
   Color,
   Move,
   PieceType,
   Record,
+  Square,
+  fileToMultiByteChar,
   formatMove,
   handPieceTypes,
   numberToKanji,
+  pieceTypeToStringForBoard,
   pieceTypeToStringForMove,
+  rankToKanji,
+  reverseColor,
   unpromotedPieceType,
 } from "tsshogi";
 
@@ -24,6 +30,93 @@ const PIECE_SET = {
   [PieceType.LANCE]: 4,
   [PieceType.PAWN]: 18,
 };
+
+/** A piece on a square as composers write it: "▲１一歩". */
+function pieceOn(square, piece) {
+  const mark = piece.color === Color.BLACK ? "▲" : "△";
+  return `${mark}${fileToMultiByteChar(square.file)}${rankToKanji(square.rank)}${pieceTypeToStringForBoard(piece.type)}`;
+}
+
+/** Ranks, counted from a side's far edge, on which a piece of this kind could never move again. */
+const DEAD_RANKS = { [PieceType.PAWN]: 1, [PieceType.LANCE]: 1, [PieceType.KNIGHT]: 2 };
+
+/**
+ * Why a diagram cannot arise in a game, or null when it can: a side with
+ * more than one king, no king of the defender (the side not to move), more
+ * pieces of a kind than the set has, a piece that can never move again, two
+ * unpromoted pawns of a side on one file, or the side not to move in check.
+ * @returns {{reason: string, side?: string, piece?: string, count?: number, max?: number, at?: string, file?: number} | null}
+ */
+export function illegalPosition(position) {
+  const board = position.board;
+  const squares = board.listNonEmptySquares();
+  const side = (color) => (color === Color.BLACK ? "black" : "white");
+  for (const color of [Color.BLACK, Color.WHITE]) {
+    const kings = squares.filter((sq) => board.at(sq).type === PieceType.KING && board.at(sq).color === color).length;
+    if (kings > 1) return { reason: "kings", side: side(color), count: kings };
+  }
+  const defender = reverseColor(position.color);
+  if (!squares.some((sq) => board.at(sq).type === PieceType.KING && board.at(sq).color === defender)) {
+    return { reason: "no-king", side: side(defender) };
+  }
+  const used = {};
+  for (const sq of squares) {
+    const type = unpromotedPieceType(board.at(sq).type);
+    used[type] = (used[type] ?? 0) + 1;
+  }
+  for (const type of handPieceTypes) {
+    used[type] = (used[type] ?? 0) + position.hand(Color.BLACK).count(type) + position.hand(Color.WHITE).count(type);
+  }
+  for (const type of handPieceTypes) {
+    if (used[type] > PIECE_SET[type]) return { reason: "too-many", piece: pieceTypeToStringForMove(type), count: used[type], max: PIECE_SET[type] };
+  }
+  for (const sq of squares) {
+    const piece = board.at(sq);
+    const fromFar = piece.color === Color.BLACK ? sq.rank : 10 - sq.rank;
+    if (fromFar <= (DEAD_RANKS[piece.type] ?? 0)) return { reason: "dead-piece", at: pieceOn(sq, piece) };
+  }
+  for (const color of [Color.BLACK, Color.WHITE]) {
+    for (let file = 1; file <= 9; file += 1) {
+      const pawns = squares.filter((sq) => sq.file === file && board.at(sq).type === PieceType.PAWN && board.at(sq).color === color);
+      if (pawns.length > 1) return { reason: "two-pawns", side: side(color), file, at: pawns.map((sq) => pieceOn(sq, board.at(sq))).join(" ") };
+    }
+  }
+  if (board.isChecked(defender)) return { reason: "not-to-move-in-check", side: side(defender) };
+  return null;
+}
+
+/** Every legal move of the side to move; a pawn drop that mates is not legal. */
+export function legalMoves(position) {
+  const moves = [];
+  const color = position.color;
+  for (const from of position.board.listNonEmptySquares()) {
+    if (position.board.at(from).color !== color) continue;
+    for (const to of Square.all) {
+      const move = position.createMove(from, to);
+      if (!move) continue;
+      if (position.isValidMove(move)) moves.push(move);
+      const promoted = move.withPromote();
+      if (position.isValidMove(promoted)) moves.push(promoted);
+    }
+  }
+  for (const type of handPieceTypes) {
+    if (!position.hand(color).count(type)) continue;
+    for (const to of Square.all) {
+      const move = position.createMove(type, to);
+      if (move && position.isValidMove(move)) moves.push(move);
+    }
+  }
+  return moves;
+}
+
+/** The moves of the side to move after which the other side is checkmated: in check, without a legal move. */
+export function matingMoves(position) {
+  return legalMoves(position).filter((move) => {
+    const after = position.clone();
+    after.doMove(move);
+    return after.checked && legalMoves(after).length === 0;
+  });
+}
 
 /** The SFEN of a position with the move number reset to 1, as problems are given. */
 export function problemSfen(position) {

@@ -1,8 +1,10 @@
 // What the checker writes on the terminal: a progress bar (or one log line
-// per problem when the output is not a terminal), the summary, and the
-// solution of a single position.
+// per problem when the output is not a terminal), the summary with a table
+// of every problem that has a flag or a remark, and the solution of a
+// single position, in the language chosen.
 
-import { FLAG_NAMES, locate, plies, tally } from "./records.mjs";
+import { locate, tally } from "./records.mjs";
+import { FLAG_NAMES, VERDICT_NAMES, WORDS, codeCounts, flagText, plies, verdictCounts } from "./texts.mjs";
 
 const BAR_WIDTH = 30;
 
@@ -15,17 +17,18 @@ function clock(ms) {
 }
 
 /** The verdict of a record in a few words. */
-export function verdictText(r) {
-  if (r.verdict === "sound") return "sound";
-  if (r.verdict === "no-mate-as-stated") return "no mate, as stated";
-  return `flagged: ${[...new Set(r.flags.map((f) => FLAG_NAMES[f.code]))].join(", ")}`;
+export function verdictText(r, lang) {
+  const name = VERDICT_NAMES[lang][r.verdict];
+  if (r.verdict !== "flagged") return name;
+  return `${name}: ${[...new Set(r.flags.map((f) => FLAG_NAMES[lang][f.code]))].join(lang === "ja" ? "、" : ", ")}`;
 }
 
 /** Progress of a run on a stream: a bar redrawn in place on a terminal, else a line per problem. */
 export class Progress {
-  constructor(total, stream, now = Date.now) {
+  constructor(total, stream, lang, now = Date.now) {
     this.total = total;
     this.stream = stream;
+    this.lang = lang;
     this.tty = Boolean(stream.isTTY);
     this.now = now;
     this.start = now();
@@ -43,8 +46,9 @@ export class Progress {
   add(record) {
     this.done += 1;
     if (record.verdict === "flagged") this.flagged += 1;
-    const time = record.ms ? ` ${(record.ms / 1000).toFixed(1)} s` : "";
-    const line = `[${this.done}/${this.total}] ${record.id} ${verdictText(record)}${record.plies ? ` (${plies(record.plies)})` : ""}${time}`;
+    const time = record.ms ? ` ${WORDS[this.lang].seconds(record.ms)}` : "";
+    const length = record.plies ? ` (${plies(record.plies, this.lang)})` : "";
+    const line = `[${this.done}/${this.total}] ${record.id} ${verdictText(record, this.lang)}${length}${time}`;
     if (!this.tty) {
       this.stream.write(`${line}\n`);
       return;
@@ -67,29 +71,47 @@ export class Progress {
   }
 }
 
-/** Lay out rows of cells in columns; the last column is not padded. */
-function table(rows) {
-  const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => String(r[c]).length)));
-  return rows.map((r) => r.map((cell, c) => (c === r.length - 1 ? String(cell) : String(cell).padEnd(widths[c]))).join("  ").trimEnd());
+/** Columns a text takes on a terminal: two for each wide (CJK, full-width) character. */
+export function displayWidth(text) {
+  let width = 0;
+  for (const c of String(text)) {
+    const p = c.codePointAt(0);
+    const wide = (p >= 0x1100 && p <= 0x115f) || (p >= 0x2e80 && p <= 0xa4cf) || (p >= 0xac00 && p <= 0xd7a3)
+      || (p >= 0xf900 && p <= 0xfaff) || (p >= 0xfe30 && p <= 0xfe4f) || (p >= 0xff00 && p <= 0xff60) || (p >= 0xffe0 && p <= 0xffe6);
+    width += wide ? 2 : 1;
+  }
+  return width;
 }
 
-/** The summary: the counts, then a table of every problem that is not sound with what was found. */
-export function summaryText(records, engineName) {
+/** Lay out rows of cells in columns; the last column is not padded. */
+function table(rows) {
+  const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => displayWidth(r[c]))));
+  const pad = (cell, w) => `${cell}${" ".repeat(w - displayWidth(cell))}`;
+  return rows.map((r) => r.map((cell, c) => (c === r.length - 1 ? String(cell) : pad(String(cell), widths[c]))).join("  ").trimEnd());
+}
+
+/**
+ * The summary: the counts, then a table of every problem with a flag or a
+ * remark, each flag and remark in words. `missing` says what a merge lacks.
+ */
+export function summaryText(records, engineName, lang, missing = null) {
+  const w = WORDS[lang];
   const t = tally(records);
   const lines = [];
-  lines.push(`${t.total} problem${t.total === 1 ? "" : "s"} checked${engineName ? ` with ${engineName}` : ""}:`
-    + ` ${t.verdicts.sound} sound, ${t.verdicts.flagged} flagged`
-    + (t.verdicts["no-mate-as-stated"] ? `, ${t.verdicts["no-mate-as-stated"]} without a mate as stated` : ""));
-  const counts = (map) => [...map].map(([code, n]) => `${FLAG_NAMES[code]} ${n}`).join(", ");
-  if (t.flags.size) lines.push(`flags: ${counts(t.flags)}`);
-  if (t.remarks.size) lines.push(`remarks: ${counts(t.remarks)}`);
-  const flagged = records.filter((r) => r.verdict === "flagged");
-  if (flagged.length) {
+  const total = records.find((r) => r.total)?.total;
+  lines.push(`${w.checked(t.total, engineName)}${missing && total ? w.incomplete(t.total, total) : ""}${lang === "ja" ? "：" : ": "}`
+    + verdictCounts(t.verdicts, lang));
+  if (missing) lines.push(missing);
+  if (t.flags.size) lines.push(`${w.flags}: ${codeCounts(t.flags, lang)}`);
+  if (t.remarks.size) lines.push(`${w.remarks}: ${codeCounts(t.remarks, lang)}`);
+  const shown = records.filter((r) => r.flags.length || r.remarks.length);
+  if (shown.length) {
     lines.push("");
-    const rows = [["#", "problem", "where", "plies", "stated", "time", "flags"]];
-    for (const r of flagged) {
-      const [first, ...more] = r.flags.map((f) => f.text);
-      rows.push([r.index, r.id, locate(r), r.plies ?? "-", r.stated ?? "-", r.ms ? `${(r.ms / 1000).toFixed(1)}s` : "-", first]);
+    const rows = [w.columns];
+    for (const r of shown) {
+      const [first, ...more] = [...r.flags.map((f) => flagText(f, lang)), ...r.remarks.map((f) => `${w.remark}: ${flagText(f, lang)}`)];
+      const length = r.plies ? `${r.plies}${r.lengthProved === false ? "?" : ""}` : "-";
+      rows.push([r.index, r.id, locate(r), length, r.stated ?? "-", r.ms ? w.seconds(r.ms) : "-", first]);
       for (const text of more) rows.push(["", "", "", "", "", "", text]);
     }
     lines.push(...table(rows));
@@ -97,13 +119,18 @@ export function summaryText(records, engineName) {
   return `${lines.join("\n")}\n`;
 }
 
-/** A single problem in full: the position, the solution in Japanese notation, and every flag and remark. */
-export function solutionText(r) {
+/** A single problem in full: the position, the solution in Japanese notation, every alternative's line, every flag and remark. */
+export function solutionText(r, lang) {
+  const w = WORDS[lang];
   const lines = [`${r.sfen ?? r.source}`];
-  if (r.result === "mate") lines.push(`mate in ${r.plies}: ${r.movesJa.join(" ")}`, `USI: ${r.moves.join(" ")}`);
-  else if (r.result === "nomate") lines.push("no mate (不詰)");
-  lines.push(verdictText(r));
-  for (const f of r.flags) lines.push(`  ${f.text}`);
-  for (const f of r.remarks) lines.push(`  remark: ${f.text}`);
+  if (r.result === "mate") {
+    lines.push(`${w.mateIn(r.plies)}${r.lengthProved === false ? ` (${w.notProved})` : ""}: ${r.movesJa.join(" ")}`, `USI: ${r.moves.join(" ")}`);
+  } else if (r.result === "nomate") lines.push(w.noMate);
+  lines.push(verdictText(r, lang));
+  for (const f of r.flags) lines.push(`  ${flagText(f, lang)}`);
+  for (const f of r.remarks) lines.push(`  ${w.remark}: ${flagText(f, lang)}`);
+  for (const group of r.alternatives ?? []) {
+    for (const a of group.alts) if (a.movesJa.length) lines.push(`    ${plies(a.plies, lang)}: ${a.movesJa.join(" ")}`);
+  }
   return `${lines.join("\n")}\n`;
 }

@@ -4,20 +4,24 @@
 //   is no second solution;
 // - an alternative at the attacker's last move (最終手余詰) is a remark, not
 //   a flag;
-// - pieces left in the attacker's hand at the end (駒余り) are a flag.
+// - pieces left in the attacker's hand at the end (駒余り) are a flag;
+// - a mate shorter than the stated one is an early mate (早詰);
+// - a length the engine did not prove is a flag: such a problem is never
+//   called sound.
+// Flags and remarks keep the facts (plies, moves in USI and Japanese
+// notation); texts.mjs words them in either language.
 
 import { Position } from "tsshogi";
-import { plies as pliesText } from "./records.mjs";
-import { handCount, handText, japaneseMove, replayLine } from "./shogi.mjs";
+import { handCount, handText, japaneseMove, matingMoves, replayLine } from "./shogi.mjs";
 
-/** Messages of the engine that say nothing about the problem. */
-const ROUTINE_MESSAGE = /^(allocated HashMemory=|Now start to search another solution\.|Another solution was not found\.)/;
+/** Messages of the engine that say nothing about the problem, or that the record keeps otherwise. */
+const ROUTINE_MESSAGE = /^(allocated HashMemory=|Now start to search another solution\.|Another solution was not found\.|Mate in \d+(,| found,) length (not )?proved)/;
 
-/** A move's Japanese notation in the position given by an SFEN, or null when it is not legal there. */
-function japaneseAt(sfen, usi) {
-  const position = Position.newBySFEN(sfen);
+/** A move in both notations, in the position given by an SFEN; `ja` is null when it is not legal there. */
+function notation(sfen, usi) {
+  const position = sfen ? Position.newBySFEN(sfen) : null;
   const move = position?.createMoveByUSI(usi);
-  return move && position.isValidMove(move) ? japaneseMove(position, move) : null;
+  return { usi, ja: move && position.isValidMove(move) ? japaneseMove(position, move) : null };
 }
 
 /** Two USI board moves that differ only in promoting. */
@@ -25,33 +29,39 @@ function promotionChoice(a, b) {
   return a !== b && !a.includes("*") && a.replace(/\+$/, "") === b.replace(/\+$/, "");
 }
 
-/**
- * The engine's alternatives grouped by ply, each with its kind and notation.
- * @param {string[]} sfens positions along the engine's line
- */
-function classifyAlternatives(answer, sfens) {
-  const plies = answer.moves.length;
-  const byPly = new Map();
-  for (const a of answer.alternatives) {
-    const kind = promotionChoice(a.ref, a.alt) ? "promotion-choice" : a.ply >= plies ? "last-move" : "alternative";
-    const at = sfens[a.ply - 1];
-    const refJa = at ? japaneseAt(at, a.ref) : null;
-    const altJa = at ? japaneseAt(at, a.alt) : null;
-    const key = `${a.ply} ${kind}`;
-    if (!byPly.has(key)) byPly.set(key, { ply: a.ply, kind, ref: a.ref, refJa, alts: [] });
-    byPly.get(key).alts.push({ usi: a.alt, ja: altJa ?? a.engineText });
-  }
-  return [...byPly.values()].sort((x, y) => x.ply - y.ply);
+/** An alternative move with its whole line from the problem, when the line given is legal and takes that move. */
+function alternativeMove(start, sfens, ply, usi, line, fallbackJa) {
+  const at = line ? replayLine(start, line) : null;
+  if (at && !at.fault && line[ply - 1] === usi) return { usi, ja: at.japanese[ply - 1], plies: line.length, moves: line, movesJa: at.japanese };
+  return { usi, ja: notation(sfens[ply - 1], usi).ja ?? fallbackJa, plies: null, moves: [], movesJa: [] };
 }
 
-function alternativeText(group) {
-  const alts = group.alts.map((a) => `${a.usi} ${a.ja}`).join(", ");
-  const head = `ply ${group.ply}: ${group.ref} ${group.refJa ?? ""}`.trimEnd();
-  switch (group.kind) {
-    case "promotion-choice": return `promotion choice at ${head} or ${alts} (成不成, no second solution)`;
-    case "last-move": return `alternative at the last move, ${head} -> ${alts} (最終手余詰)`;
-    default: return `alternative solution at ${head} -> ${alts} (余詰)`;
+/**
+ * Every alternative, grouped by ply and kind, each with its line: the
+ * engine's, and the attacker's other mating last moves, which the checker
+ * finds itself on the board (the engine's alternative search does not look
+ * at the last move).
+ * @param {string[]} sfens positions along the engine's line
+ */
+function alternatives(item, answer, sfens) {
+  const start = Position.newBySFEN(item.sfen);
+  const plies = answer.moves.length;
+  const found = answer.alternatives.map((a) => ({ ...a }));
+  const beforeLast = Position.newBySFEN(sfens[plies - 1]);
+  const last = answer.moves[plies - 1];
+  for (const move of matingMoves(beforeLast)) {
+    if (move.usi !== last && !found.some((a) => a.ply === plies && a.alt === move.usi)) {
+      found.push({ ply: plies, ref: last, alt: move.usi, engineText: "", line: [...answer.moves.slice(0, -1), move.usi] });
+    }
   }
+  const groups = new Map();
+  for (const a of found) {
+    const kind = promotionChoice(a.ref, a.alt) ? "promotion-choice" : a.ply >= plies ? "last-move" : "alternative";
+    const key = `${a.ply} ${kind}`;
+    if (!groups.has(key)) groups.set(key, { ply: a.ply, kind, ref: notation(sfens[a.ply - 1], a.ref), solution: plies, alts: [] });
+    groups.get(key).alts.push(alternativeMove(start, sfens, a.ply, a.alt, a.line, a.engineText));
+  }
+  return [...groups.values()].sort((x, y) => x.ply - y.ply);
 }
 
 /** First ply where two lines differ, or 0 when they are the same. */
@@ -59,6 +69,12 @@ function firstDifference(a, b) {
   const n = Math.max(a.length, b.length);
   for (let i = 0; i < n; i += 1) if (a[i] !== b[i]) return i + 1;
   return 0;
+}
+
+/** The result's fields for an item that is not solved: an input error, or an illegal diagram. */
+export function unsolved(item) {
+  const flag = item.illegal ? { code: "illegal-position", ...item.illegal } : { code: "input-error", detail: item.error };
+  return { result: flag.code, plies: null, moves: [], movesJa: [], alternatives: [], verdict: "flagged", flags: [flag], remarks: [] };
 }
 
 /**
@@ -71,76 +87,71 @@ function firstDifference(a, b) {
 export function judge(item, answer, options) {
   const flags = [];
   const remarks = [];
-  const out = { result: answer.kind, plies: null, moves: [], movesJa: [], alternatives: [], flags, remarks };
+  const out = { result: answer.kind, plies: null, lengthProved: null, moves: [], movesJa: [], alternatives: [], flags, remarks };
   const news = answer.messages.filter((m) => !ROUTINE_MESSAGE.test(m));
   const stated = item.stated ?? null;
+  if (item.fileLength) flags.push({ code: "file-length", ...item.fileLength });
 
   if (answer.kind === "crash" || answer.kind === "hang" || answer.kind === "empty") {
     out.result = "engine-error";
-    flags.push({ code: "engine-error", text: answer.fault ?? "the engine answered checkmate without a move" });
+    flags.push({ code: "engine-error", detail: answer.fault ?? "the engine answered checkmate without a move" });
   } else if (answer.kind === "timeout") {
-    flags.push({ code: "timeout", text: `no answer within the time limit of ${options.time} s` });
+    flags.push({ code: "timeout", seconds: options.time });
   } else if (answer.kind === "nomate") {
     if (news.length) {
       out.result = "input-error";
-      flags.push({ code: "input-error", text: `the engine cannot search this position: ${news.join(" ")}` });
+      flags.push({ code: "input-error", detail: `the engine cannot search this position: ${news.join(" ")}` });
     } else if (stated !== 0) {
-      flags.push({ code: "no-mate", text: stated ? `no mate (不詰), stated ${pliesText(stated)}` : "no mate (不詰)" });
+      flags.push({ code: "no-mate", stated });
     }
   } else {
-    const start = Position.newBySFEN(item.sfen);
-    const replay = replayLine(start, answer.moves);
+    const replay = replayLine(Position.newBySFEN(item.sfen), answer.moves);
     out.plies = answer.moves.length;
     out.moves = answer.moves;
     out.movesJa = replay.japanese;
+    if (answer.length) out.lengthProved = answer.length.proved;
     if (replay.fault) {
       out.result = "engine-error";
-      flags.push({ code: "engine-error", text: `the engine's line is not legal at ply ${replay.fault.ply} (${replay.fault.reason})` });
+      flags.push({ code: "engine-error", detail: `the engine's line is not legal at ply ${replay.fault.ply} (${replay.fault.reason})` });
     } else {
       judgeMate(item, answer, replay, options, out);
     }
   }
-  for (const m of news) if (out.result !== "input-error") remarks.push({ code: "engine-message", text: m });
+  for (const message of news) if (out.result !== "input-error") remarks.push({ code: "engine-message", message });
   out.verdict = flags.length ? "flagged" : answer.kind === "nomate" ? "no-mate-as-stated" : "sound";
   return out;
 }
 
-/** The flags of a mate: length, intended line, pieces left, alternatives, and the search's own limits. */
+/** The flags of a mate: length, its proof, intended line, pieces left, alternatives, and the search's own limits. */
 function judgeMate(item, answer, replay, options, out) {
   const { flags, remarks } = out;
   const plies = answer.moves.length;
   const stated = item.stated ?? null;
   if (stated !== null && stated !== plies) {
-    flags.push({ code: "length", text: `length differs: found ${plies}, stated ${stated ? pliesText(stated) : "no mate"}` });
+    flags.push({ code: stated > plies ? "early-mate" : "length", found: plies, stated });
   }
+  if (answer.length && !answer.length.proved) flags.push({ code: "length-not-proved", message: answer.length.message });
   if (item.intended) {
     const ply = firstDifference(item.intended, answer.moves);
     if (ply) {
-      const who = ply % 2 ? "attacker" : "defender";
-      const file = item.intended[ply - 1];
-      const engine = answer.moves[ply - 1];
       const at = replay.sfens[ply - 1];
-      const name = (usi) => (usi ? `${usi} ${japaneseAt(at, usi) ?? ""}`.trimEnd() : "(line ends)");
-      if (ply === plies && ply === item.intended.length && who === "attacker") {
-        remarks.push({ code: "last-move", ply, text: `the last move differs from the file's: file ${name(file)}, engine ${name(engine)} (最終手余詰)` });
-      } else {
-        flags.push({ code: "intended", ply, text: `intended line differs at ply ${ply} (${who}): file ${name(file)}, engine ${name(engine)}` });
-      }
+      const file = item.intended[ply - 1] ? notation(at, item.intended[ply - 1]) : null;
+      const engine = answer.moves[ply - 1] ? notation(at, answer.moves[ply - 1]) : null;
+      if (ply === plies && ply === item.intended.length && ply % 2 === 1) remarks.push({ code: "last-move", ply, file, engine });
+      else flags.push({ code: "intended", ply, file, engine });
     }
   }
   const attacker = Position.newBySFEN(item.sfen).color;
   const left = replay.final.hand(attacker);
-  if (handCount(left)) flags.push({ code: "pieces-left", text: `pieces left in hand: ${handText(left)} (駒余り)` });
+  if (handCount(left)) flags.push({ code: "pieces-left", hand: handText(left) });
 
-  out.alternatives = classifyAlternatives(answer, replay.sfens);
+  out.alternatives = alternatives(item, answer, replay.sfens);
   for (const group of out.alternatives) {
-    const entry = { code: group.kind, ply: group.ply, text: alternativeText(group) };
-    (group.kind === "alternative" ? flags : remarks).push(entry);
+    const { kind, alts, ...facts } = group;
+    const entry = { code: kind, ...facts, alts: alts.map(({ usi, ja, plies: n }) => ({ usi, ja, plies: n })) };
+    (kind === "alternative" ? flags : remarks).push(entry);
   }
   if (options.yozume && answer.yozumeMs !== null && answer.yozumeMs >= options.yozumeTime * 1000 - 100) {
-    remarks.push({
-      code: "yozume-incomplete",
-      text: `the alternative-solution search used its whole budget of ${options.yozumeTime} s: other solutions may exist`,
-    });
+    remarks.push({ code: "yozume-incomplete", seconds: options.yozumeTime });
   }
 }

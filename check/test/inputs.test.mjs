@@ -2,7 +2,7 @@
 // the intended line, and input errors with where and why.
 
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { readInputs } from "../lib/inputs.mjs";
 
 const data = (name) => fileURLToPath(new URL(`data/${name}`, import.meta.url));
+const sample = (name) => fileURLToPath(new URL(`../samples/${name}`, import.meta.url));
 
 const SEVEN = ["P*1b", "1a2b", "2c3b+", "2b1b", "1d2c+", "1b1a", "3b2b"];
 const FIVE = ["S*2b", "1a1b", "2b1c+", "1b2a", "1c2b"];
@@ -36,6 +37,37 @@ test("records of each format give the problem, its stated length and its intende
       ],
     },
     {
+      file: "nonpromotion.kif", // the first move written 不成
+      want: [{ sfen: "8k/6S2/7R1/6B2/9/9/9/9/9 b rb4g3s4n4l18p 1", stated: 1, intended: ["2c2a"] }],
+    },
+    {
+      file: sample("sound.kif"), // Shift_JIS; move 9 is ２三桂不成(35)
+      want: [{ title: "桂不成の十三手詰", stated: 13, intended: "2c2b+ 3a2b 4c1c+ 2d1c 1d2c+ 2b1a 2c3c 2a2b 3e2c 1a2a 3c4c 5d4c 3g3a+".split(" ") }],
+    },
+    {
+      file: sample("cooked.ki2"),
+      want: [{ title: "銀打ちの三手詰（余詰あり）", author: "見本 作", stated: 3 }],
+    },
+    {
+      file: "two-records.kif", // each with 残り全部; the second states 手数：5 over three moves
+      want: [
+        { id: "two-records#1", record: 1, sfen: "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", stated: 1, intended: ["G*5b"] },
+        { id: "two-records#2", record: 2, title: "二局目", stated: 3, fileLength: { header: 5, moves: 3 } },
+      ],
+    },
+    {
+      file: "illegal.sfen", // solved never: flagged with the reason
+      want: [
+        { illegal: { reason: "dead-piece", at: "▲９一歩" } },
+        { illegal: { reason: "dead-piece", at: "▲９二桂" } },
+        { illegal: { reason: "two-pawns", side: "black", file: 5, at: "▲５三歩 ▲５四歩" } },
+        { illegal: { reason: "not-to-move-in-check", side: "white" } },
+        { illegal: { reason: "too-many", piece: "歩", count: 19, max: 18 } },
+        { illegal: { reason: "no-king", side: "white" } },
+        { illegal: { reason: "kings", side: "black", count: 2 } },
+      ],
+    },
+    {
       file: "lines.sfen",
       want: [
         { line: 2, sfen: "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", stated: 1 },
@@ -57,7 +89,7 @@ test("records of each format give the problem, its stated length and its intende
     },
   ];
   for (const { file, want } of cases) {
-    const got = readInputs([data(file)]);
+    const got = readInputs([file.includes("/") ? file : data(file)]);
     assert.equal(got.length, want.length, file);
     want.forEach((w, k) => {
       for (const [field, value] of Object.entries(w)) {
@@ -72,12 +104,20 @@ test("records of each format give the problem, its stated length and its intende
 test("broken files become input errors that say where and why", () => {
   const cases = [
     ["garbled.kif", { line: 22, error: /Invalid move/ }],
-    ["illegal.kif", { error: /intended line, move 2: illegal move 1a2b/ }],
+    ["illegal.kif", { line: 22, error: /intended line, move 2: illegal move 1a2b/ }],
+    // the line as the file has it, not as it was handed to the record library
+    ["unread-move.kif", { line: 18, error: /^Invalid move: 1 ２一飛不成\(99\)/ }],
+    ["short-board.csa", { line: 5, error: /board row P4 does not hold nine squares/ }],
     ["binary.kif", { error: /neither UTF-8 nor Shift_JIS/ }],
     ["missing.kif", { error: /cannot read: no such file/ }],
   ];
+  // a move line the record library takes for a special move ends no line unsaid
+  const dir = mkdtempSync(join(tmpdir(), "karvelo-check-"));
+  const unknown = join(dir, "unknown-move.kif");
+  writeFileSync(unknown, readFileSync(data("nonpromotion.kif"), "utf8").replace("２一飛不成(23)", "２一飛成らず(23)"));
+  cases.push([unknown, { line: 18, error: /move 1 is not a move that can be read: '２一飛成らず\(23\)'/ }]);
   for (const [file, want] of cases) {
-    const [item, ...more] = readInputs([data(file)]);
+    const [item, ...more] = readInputs([file.includes("/") ? file : data(file)]);
     assert.equal(more.length, 0, file);
     assert.match(item.error, want.error, file);
     assert.equal(item.line, want.line, file);
