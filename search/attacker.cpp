@@ -6,6 +6,7 @@
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "search/monitor.h"
+#include "search/path.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "search/state.h"
@@ -68,8 +69,9 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         return int16_t(g_score + 1);
     }
 
-    // Step 4. Mark the position as on the current path.
-    ttStore(0, capbit | MarkOnPath, GameCnt, GameCnt == 0 ? kPnInfinite : th, 0, entryMove(Tree[first]));
+    // Step 4. The position is on the path while its checks are searched.
+    PathMark onPath;
+    onPath.set(0);
 
     // Step 5. Search the most promising check until the node is proved, or
     // its proof number reaches th, or its disproof number thDn.

@@ -9,6 +9,7 @@
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "search/monitor.h"
+#include "search/path.h"
 #include "search/defence.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -81,7 +82,8 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     uint8_t limited = 0;
     uint16_t bestMove = 0;
     int d = 0, first = 0, last = 0, i = 0;
-    bool futile = true, marked = false;
+    bool futile = true;
+    PathMark onPath;
     PnDn pnSum = 0, dnNode = kPnInfinite;
     for (bool simulation = true;; simulation = false) {
         // Step 4. Generate the evasions.
@@ -144,11 +146,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             if (!keep) F = selectDefence(i, last - 1);
             dnNode = refuted ? 0 : Tree[i].dn;
             if (reached(pnSum, th) || reached(dnNode, thDn) || refuted) break;
-            if (!marked) {
-                // Mark the position as on the current path.
-                ttStore(1, capbit | MarkOnPath, GameCnt, GameCnt == 0 ? kPnInfinite : th, 0, entryMove(Tree[first]));
-                marked = true;
-            }
+            onPath.set(1);  // on the path while its evasions are searched
             keep = false;
             TreeEntry& s = Tree[i];
             int16_t ck, cs;

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "position/keys.h"
-#include "search/tt.h"
+#include "search/path.h"
 #include "search/state.h"
+#include "search/tt.h"
 
 uint8_t g_cycle;
 uint8_t g_beyondLimit;
@@ -40,47 +41,30 @@ inline uint64_t keyOf(const TtEntry& e) { return e.key & kSlotKeyMask; }
 // every budget up to that one, proof and disproof numbers only for the same
 // budget (the same position is much nearer a proof with more plies left).
 inline bool refinementSlotUnusable(const TtEntry& e) {
-    if ((e.handWord & (MarkRefinement | MarkOnPath)) != MarkRefinement || e.pn == 0) return false;
+    if (!(e.handWord & MarkRefinement) || e.pn == 0) return false;
     return e.dn == 0 ? budgetHere() > e.value : budgetHere() != e.value;
 }
 
-// The highest path position a disproof slot rests on: an on-path slot is
-// that position itself; a slot under the sequence or the path key holds the
-// position it rests on. Refinement slots hold their budget there instead;
-// only those that rest on the parent are kept (see store), so the parent it is.
+// The highest path position a disproof slot rests on: a slot under the
+// sequence or the path key holds the position it rests on. Refinement slots
+// hold their budget there instead; only those that rest on the parent are
+// kept (see store), so the parent it is.
 int16_t slotDependence(const TtEntry& e) {
-    if (e.handWord & MarkOnPath) return e.pn == 0 ? 0 : e.value;
     if (e.handWord & MarkForcedDisproof) return -1;
     if (keyOf(e) == slotKey(hashbd) || (keyOf(e) != slotKey(hashseq) && keyOf(e) != slotKey(hashbd2)))
         return kNoDependence;
     return (e.handWord & MarkRefinement) ? int16_t(GameCnt - 1) : e.value;
 }
 
-// A look-up meets a position of the current path: a repetition. An on-path
-// slot holds the ply of its node; a proof that was kept when its node
-// marked it does not, so the root is assumed.
-inline void onPathMet(const TtEntry& e, int16_t& dependence) {
-    g_cycle = 1;
-    const int16_t ply = e.pn == 0 ? 0 : e.value;
-    if (ply < dependence) dependence = ply;
-}
-
-// First slot of the window with the key, MarkOnPath and the hand of a.
-TtEntry* findOnPath(TtEntry* w, uint64_t key, uint64_t a) {
-    for (int i = 0; i <= rehash && isUsed(w[i]); i++)
-        if (keyOf(w[i]) == key && (w[i].handWord & MarkOnPath) && handOf(w[i].handWord) == handOf(a)) return &w[i];
-    return nullptr;
-}
-
-// Turns the node's own on-path slot into a neutral one when its result is
-// written elsewhere. A proof that merely carried the mark keeps its numbers.
-void neutraliseOnPath(TtEntry* w, uint64_t a, PnDn pn) {
-    if (TtEntry* e = findOnPath(w, slotKey(hashbd), a)) {
-        e->handWord &= ~uint32_t(MarkOnPath);
-        if (e->pn == 0) return;
-        e->dn = 1;
-        e->pn = pn;
-    }
+// The answer of a look-up that meets a repetition of the path at that ply and
+// nothing in the table.
+int repetition(int16_t ply, PnDn& pn, PnDn& dn, int16_t& value) {
+    PV = 0;
+    pn = kPnInfinite;
+    dn = 0;
+    value = 0;
+    pathDependence = ply;
+    return 1;
 }
 
 enum class Probe { Empty, Match, Full };
@@ -113,16 +97,15 @@ Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, bool refining, TtE
 //   - Then proofs, shorter mates first (value + 1000): the solution tree is
 //     made of them, and the line walks read it back from the table. A result
 //     that rests on the pawn-drop rule counts 500 more.
-//   - Last the entries of the current path (repetitions are found through
-//     them), of the recorded solution line and the forced disproofs of the
-//     alternative-solution search.
+//   - Last the entries of the recorded solution line and the forced
+//     disproofs of the alternative-solution search.
 // docs/tuning.md has the measurements behind this order.
 uint64_t keepCost(const TtEntry& e) {
     constexpr uint64_t kCurrent = uint64_t(1) << 32;  // above every slot of an earlier problem
     constexpr uint64_t kPath = uint64_t(1) << 33;     // above every other slot of this problem
     const uint64_t age = (ttGeneration - slotGeneration(e)) & kGenerationMask;
     if (age != 0) return kGenerationMask - age;
-    if (e.handWord & (MarkOnPath | MarkSolutionPath | MarkForcedDisproof)) return kPath;
+    if (e.handWord & (MarkSolutionPath | MarkForcedDisproof)) return kPath;
     const int64_t cost = (e.pn != 0 ? (e.pn < 1000 ? e.pn : 999) : e.value + 1000) +
                          ((e.handWord & MarkDropPawn) ? 500 : 0);
     return kCurrent + uint64_t(cost + kInfinite);
@@ -145,7 +128,7 @@ TtEntry* replacementSlot(TtEntry* w) {
 int writeSlot(TtEntry& e, bool matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn, PnDn dn,
               uint16_t move) {
     const bool proof = pn == 0;
-    if (muda_piece != 0 && !proof && !(a & MarkOnPath)) pn = dn = 1;  // inside a simulation only proofs are kept
+    if (muda_piece != 0 && !proof) pn = dn = 1;  // inside a simulation only proofs are kept
     uint64_t w = a | MarkUsed;
     if (matched && !proof && (e.handWord & MarkDropPawn)) w |= MarkDropPawn;
     if (matched && (e.handWord & MarkFutile)) w |= MarkFutile;
@@ -174,13 +157,10 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
     if (master == 1) {
         key = slotKey(hashbd2);
         boardKey = false;
-    } else if (!proof && !(a & MarkOnPath) &&
-               (result ? dn == 0 && pathDependence < GameCnt : (dn == 0 || InHenbetsu != 0))) {
+    } else if (!proof && (result ? dn == 0 && pathDependence < GameCnt : (dn == 0 || InHenbetsu != 0))) {
         // Results that hold only on this path are kept under the path key,
         // disproofs that rest on a repetition under the sequence key (another
-        // order of the same moves passes other positions); the position's own
-        // on-path entry is turned into a neutral one.
-        neutraliseOnPath(w, a, result || InHenbetsu ? 1 : global_pn);
+        // order of the same moves passes other positions).
         key = slotKey(result ? hashseq : hashbd2);
         boardKey = false;
         if (result && !refining) value = pathDependence;
@@ -189,28 +169,15 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         // not kept: the parent would pass it off as its own disproof.
         else if (result && pathDependence < GameCnt - 1) return 0;
     }
-    if (InHenbetsu && (proof || (result && !refining))) {
-        // The refinement entry of the node's own path mark cannot be
-        // overwritten by a proof or by a disproof that holds for every limit:
-        // it is turned into a neutral one, or the mark would outlive the node.
-        if (TtEntry* e = findOnPath(w, key, a)) {
-            e->handWord &= ~uint32_t(MarkOnPath);
-            if (e->pn != 0) e->pn = e->dn = 1;
-        }
-    }
-
     TtEntry* slot = nullptr;
     Probe p = probe(w, key, a, proof, refining, slot);
     if (p == Probe::Match) {
         if (boardKey && (slot->handWord & MarkSolutionPath)) {
             // Keep the solution line's proof under the board key; write under the path key.
-            if ((a | slot->handWord) & MarkOnPath)
-                slot->handWord = uint32_t((slot->handWord & ~MarkOnPath) | (a & MarkOnPath));
             key = slotKey(hashbd2);
             a |= MarkSolutionPath;
             p = probe(w, key, a, proof, refining, slot);
         } else if (!proof && !(a & MarkSolutionPath) && slot->pn == 0 && lineWalk != 1) {
-            slot->handWord = uint32_t((slot->handWord & ~MarkOnPath) | (a & MarkOnPath));
             if (a & MarkDropPawn) slot->handWord |= uint32_t(MarkDropPawn);
             return 0;
         } else if (proof && slot->pn == 0 && slot->value < value && !(a & MarkSolutionPath)) {
@@ -253,8 +220,10 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     // bits do not stay in the cache (tables of 256 MB and more), the two
     // misses then overlap instead of following each other.
     __builtin_prefetch(w);
-    if (!slotMayBeUsed(side, home)) return 0;
-    if (!isUsed(w[0])) return 0;
+    // A repetition of the path: the attacker fails here, on this path.
+    const int16_t repeated = repetitionPly(side);
+    if (repeated >= 0) g_cycle = 1;
+    if (!slotMayBeUsed(side, home) || !isUsed(w[0])) return g_cycle ? repetition(repeated, pn, dn, value) : 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
     const TtEntry* best = w;
@@ -277,7 +246,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
             return;
         }
         dependence = min16(dependence, slotDependence(e));
-        if ((e.handWord & (MarkRefinement | MarkOnPath)) == MarkRefinement) limited = true;
+        if (e.handWord & MarkRefinement) limited = true;
         if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
             kind = DISPROOF;
             best = &e;
@@ -291,7 +260,6 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
         if ((e.handWord & MarkRefinement) && e.pn != 0 && (InHenbetsu == 0 || refinementSlotUnusable(e))) continue;
         const uint64_t Hs = handOf(e.handWord);
         if (Hs == Hc) {
-            if (e.handWord & MarkOnPath) onPathMet(e, dependence);
             if (e.handWord & MarkDropPawn) handWord |= MarkDropPawn;
             if (e.handWord & MarkForcedDisproof) {
                 PV = e.move;
@@ -308,7 +276,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                 dn = e.dn;
                 return 1;
             }
-            if (e.pn == 0 && !g_cycle) {
+            if (e.pn == 0) {
                 if (beyondMateRange(e.value)) continue;
                 if (InHenbetsu && kPlyScore * GameCnt + e.value > MaxSearchDepth) {
                     g_beyondLimit = 1;
@@ -329,7 +297,6 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
             if (e.pn != 0) maxValue = max16(maxValue, e.value);
         } else if (Hs > Hc && !(Hc & ~Hs & kUnaryMask)) {
             // The slot holds more pieces: its disproof also disproves this hand.
-            if (e.handWord & MarkOnPath) onPathMet(e, dependence);
             if (e.handWord & MarkDropPawn) handWord |= MarkDropPawn;
             noteUnproved(e);
             maxPn = maxPnDn(maxPn, e.pn);
@@ -360,8 +327,13 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
             maxDn = maxPnDn(maxDn, e.dn);
         }
     }
-    if (kind == NONE) return 0;
-    if (g_cycle && kind != PROOF) kind = DISPROOF;  // a repetition: the attacker fails on this path
+    if (kind == NONE) return g_cycle ? repetition(repeated, pn, dn, value) : 0;
+    if (g_cycle) {
+        // A repetition outweighs what the table holds, a proof too: that
+        // proof may pass through this path's positions.
+        kind = DISPROOF;
+        dependence = min16(dependence, repeated);
+    }
     PV = unplayableDrop(best->move, side) ? 0 : best->move;
     switch (kind) {
     case PROOF:

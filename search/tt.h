@@ -93,7 +93,6 @@ struct TtEntry {
 static_assert(sizeof(TtEntry) == 24);
 static_assert(offsetof(TtEntry, handWord) == 8 && offsetof(TtEntry, move) == 12 && offsetof(TtEntry, pn) == 16);
 
-constexpr uint64_t MarkOnPath = 0x80000000;          // position is on the current search path
 constexpr uint64_t MarkUsed = 0x40000000;            // slot in use
 constexpr uint64_t MarkSolutionPath = 0x20000000;    // entry of the recorded solution line
 constexpr uint64_t MarkDropPawn = 0x10000000;        // result depends on the pawn-drop mate rule
@@ -158,7 +157,7 @@ inline uint64_t slotKey(uint64_t key) { return (key ^ hashkey << 32) & kSlotKeyM
 // Generation a slot was last written or read in.
 inline uint64_t slotGeneration(const TtEntry& e) { return e.key >> kGenerationShift; }
 
-extern uint8_t g_cycle;     // last look-up met an on-path entry of this board with the same or a larger hand
+extern uint8_t g_cycle;     // the last look-up's position repeats one of the path (search/path.h)
 extern uint8_t g_beyondLimit;  // last look-up passed over a proof whose mate exceeds the refinement limit
 extern uint16_t g_beyondMove;  // the best move of that proof: at a defender node, its longest defence
 // Ply (GameCnt) of the highest position of the current path that the last

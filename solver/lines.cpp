@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "search/monitor.h"
+#include "search/path.h"
 #include "search/state.h"
 #include "solver/state.h"
 
@@ -213,7 +214,6 @@ int verifyProofLine(int base, int16_t& value, PnDn& pn) {
                 matching = false;
                 deviation = i;
             }
-            ttStore(s, capbit | MarkOnPath, 0, 1, 1, m);
         } else {
             if (s == 0) {
                 pn = 1;
@@ -234,6 +234,9 @@ int verifyProofLine(int base, int16_t& value, PnDn& pn) {
             ttStore(1, capbit, int16_t(score + kPlyScore), 0, kPnInfinite, g_bstmv);
             m = g_bstmv;
         }
+        // The line's positions are on the path: the search that closes a hole
+        // takes a return to one of them for the repetition it is.
+        pathPush(s);
         makeLineMove(s, i, i, m);
         i++;
         if (i - 1 >= kMaxLineMoves) {
@@ -261,6 +264,7 @@ int verifyProofLine(int base, int16_t& value, PnDn& pn) {
     for (int j = n; j > base; j--) {
         const int mj = lineMover(j);
         unmakeLineMove(mj, j, j);
+        pathPop();
         const uint16_t mv = entryMove(Tree[j]);
         if (pn == 0) {
             if (mj == 0) {
@@ -372,8 +376,8 @@ void buildNoMateLine() {
     while (k <= kMaxNoMateMoves) {
         const bool found = lookupLine(s);
         uint16_t m = 0;
-        bool fromTable = found && PV != 0 && isPlayable(s, PV);
-        if (fromTable && s == 0 && !isDropFrom(moveFrom(PV)) && g_cycle == 1) break;
+        const bool fromTable = found && PV != 0 && isPlayable(s, PV);
+        if (s == 0 && g_cycle == 1) break;  // the line goes round
         if (fromTable) {
             m = PV;
         } else {
@@ -390,7 +394,7 @@ void buildNoMateLine() {
             }
             if (m == 0 || !isPlayable(s, m)) break;
         }
-        ttStore(s, capbit | MarkOnPath, thisValue, 1, 1, m);
+        pathPush(s);
         PrVar[k] = int16_t(m);
         makeLineMove(s, k - 1, k, m);
         s ^= 1;
@@ -401,6 +405,7 @@ void buildNoMateLine() {
     for (int j = n; j >= 1; j--) {
         const int mj = lineMover(j);
         unmakeLineMove(mj, j - 1, j);
+        pathPop();
         PV = entryMove(Tree[j - 1]);
         ttStore(mj, capbit, kInfinite, kPnInfinite, 0, PV);
     }
