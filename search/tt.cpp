@@ -18,10 +18,22 @@ uint8_t ttGeneration;
 namespace {
 
 inline uint64_t handOf(uint64_t w) { return w & kHandMask; }
-inline bool isUsed(const TtEntry& e) { return e.handWord & MarkUsed; }
 inline PnDn maxPnDn(PnDn a, PnDn b) { return a > b ? a : b; }
 inline int16_t max16(int a, int b) { return int16_t(a > b ? a : b); }
 inline int16_t min16(int a, int b) { return int16_t(a < b ? a : b); }
+
+// The mix of a slot's words that word 0 holds XORed with the key's low bits:
+// a product by an odd constant per word, folded to 32 bits.
+inline uint32_t slotMix(uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4, uint32_t w5) {
+    const uint64_t x = uint64_t(w1 & kIndexWordMask) * 0x9E3779B97F4A7C15 ^ uint64_t(w2) * 0xC2B2AE3D27D4EB4F ^
+                       uint64_t(w3) * 0x165667B19E3779F9 ^ uint64_t(w4) * 0xD6E8FEB86659FD93 ^
+                       uint64_t(w5) * 0xFF51AFD7ED558CCD;
+    return uint32_t(x ^ x >> 32);
+}
+
+inline std::atomic_ref<uint32_t> wordRef(const TtSlot& s, int i) {
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(s.word[i]));
+}
 
 // A drop of a kind the side has none of in hand cannot be played from here.
 inline bool unplayableDrop(uint16_t move, int side) {
@@ -33,7 +45,7 @@ inline bool unplayableDrop(uint16_t move, int side) {
 // searches can go: its score would not fit.
 inline bool beyondMateRange(int value) { return kPlyScore * GameCnt + value > mateScore(kMaxSearchPly, 0); }
 
-inline TtEntry* window(int side) { return ttable[side] + homeSlot(hashkey); }
+inline TtSlot* window(int side) { return ttable[side] + homeSlot(hashkey); }
 inline uint64_t generationBits() { return uint64_t(ttGeneration) << kGenerationShift; }
 inline uint64_t keyOf(const TtEntry& e) { return e.key & kSlotKeyMask; }
 
@@ -69,18 +81,22 @@ int repetition(int16_t ply, PnDn& pn, PnDn& dn, int16_t& value) {
 
 enum class Probe { Empty, Match, Full };
 
-// Scans the window for a slot to write: the first empty one or a matching one.
-Probe probe(TtEntry* w, uint64_t key, uint64_t a, bool proof, bool refining, TtEntry*& slot) {
+// Scans the window for a slot to write: the first empty one or a matching
+// one, whose content goes to found.
+Probe probe(TtSlot* w, uint64_t key, uint64_t a, bool proof, bool refining, TtSlot*& slot, TtEntry& found) {
+    const uint32_t keyHigh = uint32_t(key >> 32);
     for (int i = 0; i <= rehash; i++) {
-        TtEntry& e = w[i];
-        if (!isUsed(e)) {
-            slot = &e;
+        TtSlot& s = w[i];
+        const uint32_t h = slotWord(s, 2);
+        if (!slotInUse(h)) {
+            slot = &s;
             return Probe::Empty;
         }
-        if (keyOf(e) != key || handOf(e.handWord) != handOf(a)) continue;
-        const bool refinementEntry = e.handWord & MarkRefinement;
+        if (((slotWord(s, 1) ^ keyHigh) & kIndexWordMask) != 0 || !readSlot(s, found)) continue;
+        if (keyOf(found) != key || handOf(found.handWord) != handOf(a)) continue;
+        const bool refinementEntry = found.handWord & MarkRefinement;
         if (proof ? !refinementEntry : refinementEntry == refining) {
-            slot = &e;
+            slot = &s;
             return Probe::Match;
         }
     }
@@ -111,12 +127,15 @@ uint64_t keepCost(const TtEntry& e) {
     return kCurrent + uint64_t(cost + kInfinite);
 }
 
-// The cheapest slot of a full window, the first one on ties.
-TtEntry* replacementSlot(TtEntry* w) {
-    TtEntry* best = w;
-    uint64_t bestCost = keepCost(w[0]);
-    for (int i = 1; i <= rehash; i++) {
-        const uint64_t cost = keepCost(w[i]);
+// The cheapest slot of a full window, the first one on ties; a slot being
+// written is passed over.
+TtSlot* replacementSlot(TtSlot* w) {
+    TtSlot* best = w;
+    uint64_t bestCost = UINT64_MAX;
+    for (int i = 0; i <= rehash; i++) {
+        TtEntry e;
+        if (!readSlot(w[i], e)) continue;
+        const uint64_t cost = keepCost(e);
         if (cost < bestCost) {
             best = &w[i];
             bestCost = cost;
@@ -125,20 +144,15 @@ TtEntry* replacementSlot(TtEntry* w) {
     return best;
 }
 
-int writeSlot(TtEntry& e, bool matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn, PnDn dn,
-              uint16_t move) {
+int writeEntry(TtSlot& slot, const TtEntry* matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn,
+               PnDn dn, uint16_t move) {
     const bool proof = pn == 0;
     if (muda_piece != 0 && !proof) pn = dn = 1;  // inside a simulation only proofs are kept
     uint64_t w = a | MarkUsed;
-    if (matched && !proof && (e.handWord & MarkDropPawn)) w |= MarkDropPawn;
-    if (matched && (e.handWord & MarkFutile)) w |= MarkFutile;
+    if (matched && !proof && (matched->handWord & MarkDropPawn)) w |= MarkDropPawn;
+    if (matched && (matched->handWord & MarkFutile)) w |= MarkFutile;
     if (refining) w |= MarkRefinement;
-    e.key = key | generationBits();
-    e.handWord = uint32_t(w);
-    e.move = move;
-    e.pn = pn;
-    e.dn = dn;
-    e.value = value;
+    writeSlot(slot, {key | generationBits(), uint32_t(w), move, value, pn, dn});
     return 1;
 }
 
@@ -151,7 +165,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         const int from = moveFrom(move);
         if (from >= 82 && from <= 88 && (a & capture[droppedKind(from)]) == 0) return 0;
     }
-    TtEntry* w = window(side);
+    TtSlot* w = window(side);
     uint64_t key = slotKey(hashbd);
     bool boardKey = true;
     if (master == 1) {
@@ -169,18 +183,22 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         // not kept: the parent would pass it off as its own disproof.
         else if (result && pathDependence < GameCnt - 1) return 0;
     }
-    TtEntry* slot = nullptr;
-    Probe p = probe(w, key, a, proof, refining, slot);
+    TtSlot* slot = nullptr;
+    TtEntry old;
+    Probe p = probe(w, key, a, proof, refining, slot, old);
     if (p == Probe::Match) {
-        if (boardKey && (slot->handWord & MarkSolutionPath)) {
+        if (boardKey && (old.handWord & MarkSolutionPath)) {
             // Keep the solution line's proof under the board key; write under the path key.
             key = slotKey(hashbd2);
             a |= MarkSolutionPath;
-            p = probe(w, key, a, proof, refining, slot);
-        } else if (!proof && !(a & MarkSolutionPath) && slot->pn == 0 && lineWalk != 1) {
-            if (a & MarkDropPawn) slot->handWord |= uint32_t(MarkDropPawn);
+            p = probe(w, key, a, proof, refining, slot, old);
+        } else if (!proof && !(a & MarkSolutionPath) && old.pn == 0 && lineWalk != 1) {
+            if ((a & MarkDropPawn) && !(old.handWord & MarkDropPawn)) {
+                old.handWord |= uint32_t(MarkDropPawn);
+                writeSlot(*slot, old);
+            }
             return 0;
-        } else if (proof && slot->pn == 0 && slot->value < value && !(a & MarkSolutionPath)) {
+        } else if (proof && old.pn == 0 && old.value < value && !(a & MarkSolutionPath)) {
             // A proof is never replaced by a longer one of the same position and
             // hand: the shorter mate still exists, and the lines through it stay whole.
             return 0;
@@ -188,10 +206,43 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
     }
     if (p == Probe::Full) slot = replacementSlot(w);
     markSlotWritten(side, uint64_t(slot - ttable[side]));
-    return writeSlot(*slot, p == Probe::Match, refining, key, a, value, pn, dn, move);
+    return writeEntry(*slot, p == Probe::Match ? &old : nullptr, refining, key, a, value, pn, dn, move);
 }
 
 }  // namespace
+
+bool readSlot(const TtSlot& s, TtEntry& e) {
+    const uint32_t h = wordRef(s, 2).load(std::memory_order_acquire);
+    if (h & kSlotBusy) return false;
+    const uint32_t w0 = slotWord(s, 0), w1 = slotWord(s, 1), w3 = slotWord(s, 3), w4 = slotWord(s, 4),
+                   w5 = slotWord(s, 5);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (slotWord(s, 2) != h) return false;
+    e.key = uint64_t(w1) << 32 | (w0 ^ slotMix(w1, h, w3, w4, w5));
+    e.handWord = h;
+    e.move = uint16_t(w3);
+    e.value = int16_t(w3 >> 16);
+    e.pn = PnDn(w4);
+    e.dn = PnDn(w5);
+    return true;
+}
+
+void writeSlot(TtSlot& s, const TtEntry& e) {
+    std::atomic_ref<uint32_t> hand = wordRef(s, 2);
+    uint32_t h = hand.load(std::memory_order_relaxed);
+    while ((h & kSlotBusy) || !hand.compare_exchange_weak(h, h | kSlotBusy, std::memory_order_acquire)) {
+        if (h & kSlotBusy) h = hand.load(std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_release);
+    const uint32_t w1 = uint32_t(e.key >> 32), w3 = uint32_t(e.move) | uint32_t(uint16_t(e.value)) << 16,
+                   w4 = uint32_t(e.pn), w5 = uint32_t(e.dn);
+    wordRef(s, 0).store(uint32_t(e.key) ^ slotMix(w1, e.handWord, w3, w4, w5), std::memory_order_relaxed);
+    wordRef(s, 1).store(w1, std::memory_order_relaxed);
+    wordRef(s, 3).store(w3, std::memory_order_relaxed);
+    wordRef(s, 4).store(w4, std::memory_order_relaxed);
+    wordRef(s, 5).store(w5, std::memory_order_relaxed);
+    hand.store(e.handWord, std::memory_order_release);
+}
 
 int16_t handExcess(uint64_t a, uint64_t b) {
     if ((a & kPawnField) < (b & kPawnField) || (b & ~a & kUnaryMask)) return 0;
@@ -215,7 +266,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     limitDependent = 0;
     handWord = capbit;
     const uint64_t home = homeSlot(hashkey);
-    TtEntry* w = ttable[side] + home;
+    TtSlot* w = ttable[side] + home;
     // The home slot is asked for before its occupancy bit is read: where the
     // bits do not stay in the cache (tables of 256 MB and more), the two
     // misses then overlap instead of following each other.
@@ -223,16 +274,19 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     // A repetition of the path: the attacker fails here, on this path.
     const int16_t repeated = repetitionPly(side);
     if (repeated >= 0) g_cycle = 1;
-    if (!slotMayBeUsed(side, home) || !isUsed(w[0])) return g_cycle ? repetition(repeated, pn, dn, value) : 0;
+    if (!slotMayBeUsed(side, home) || !slotInUse(slotWord(w[0], 2)))
+        return g_cycle ? repetition(repeated, pn, dn, value) : 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
-    const TtEntry* best = w;
+    TtEntry best{};
     int16_t minValue = kInfinite, maxValue = -kInfinite;
     PnDn maxPn = 1, maxDn = 1;
     int16_t dependence = kNoDependence;  // of the disproof slots met
     bool limited = false;                // a disproof slot met holds for a limit only
     const uint64_t Hc = handOf(capbit);
     const uint64_t boardKey = slotKey(hashbd), pathKey = slotKey(hashbd2), seqKey = slotKey(hashseq);
+    const uint32_t boardHigh = uint32_t(boardKey >> 32), pathHigh = uint32_t(pathKey >> 32),
+                   seqHigh = uint32_t(seqKey >> 32);
     const uint64_t generation = generationBits();
     // An open or disproved slot that holds for this hand: the first open one
     // stands unless a disproof comes, the disproof with the smallest pn unless
@@ -241,22 +295,33 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
         if (e.dn != 0) {
             if (kind == NONE) {
                 kind = OPEN;
-                best = &e;
+                best = e;
             }
             return;
         }
         dependence = min16(dependence, slotDependence(e));
         if (e.handWord & MarkRefinement) limited = true;
-        if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best->pn))) {
+        if (!(kind == PROOF || (kind == DISPROOF && e.pn <= best.pn))) {
             kind = DISPROOF;
-            best = &e;
+            best = e;
         }
     };
 
-    for (int i = 0; i <= rehash && isUsed(w[i]); i++) {
-        TtEntry& e = w[i];
+    for (int i = 0; i <= rehash && slotInUse(slotWord(w[i], 2)); i++) {
+        const uint32_t high = slotWord(w[i], 1) & kIndexWordMask;
+        if (high != (boardHigh & kIndexWordMask) && high != (pathHigh & kIndexWordMask) &&
+            high != (seqHigh & kIndexWordMask))
+            continue;
+        TtEntry e;
+        if (!readSlot(w[i], e)) continue;
         if (keyOf(e) != boardKey && keyOf(e) != pathKey && keyOf(e) != seqKey) continue;
-        if ((e.key & ~kSlotKeyMask) != generation) e.key = keyOf(e) | generation;  // read in this problem: its own
+        if ((e.key & ~kSlotKeyMask) != generation) {
+            // Read in this problem: its own. The generation is outside word
+            // 0's mix, so it is renewed alone (unless the slot changed meanwhile).
+            uint32_t before = uint32_t(e.key >> 32);
+            wordRef(w[i], 1).compare_exchange_strong(before, uint32_t((keyOf(e) | generation) >> 32),
+                                                     std::memory_order_relaxed);
+        }
         if ((e.handWord & MarkRefinement) && e.pn != 0 && (InHenbetsu == 0 || refinementSlotUnusable(e))) continue;
         const uint64_t Hs = handOf(e.handWord);
         if (Hs == Hc) {
@@ -285,7 +350,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
                 }
                 if (!(kind == PROOF && e.value > minValue)) {
                     kind = PROOF;
-                    best = &e;
+                    best = e;
                     minValue = e.value;
                     handWord = Hc | ((handWord | e.handWord) & MarkFutile);
                 }
@@ -320,7 +385,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
             const bool worse = kind == PROOF && (v > minValue || (v == minValue && Hs >= handOf(handWord)));
             if (!worse) {
                 kind = PROOF;
-                best = &e;
+                best = e;
                 minValue = int16_t(v);
                 handWord = Hs | ((handWord | e.handWord) & MarkFutile);
             }
@@ -334,7 +399,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
         kind = DISPROOF;
         dependence = min16(dependence, repeated);
     }
-    PV = unplayableDrop(best->move, side) ? 0 : best->move;
+    PV = unplayableDrop(best.move, side) ? 0 : best.move;
     switch (kind) {
     case PROOF:
         pn = 0;
@@ -370,18 +435,20 @@ int usedPerMille(bool currentOnly) {
     const uint64_t n = ttblsize < 1000 ? ttblsize : 1000;
     const uint64_t generation = uint64_t(ttGeneration);
     uint64_t used = 0;
-    for (const TtEntry* t : ttable)
+    for (const TtSlot* t : ttable)
         for (uint64_t i = first; i < first + n; i++)
-            used += (t[i].handWord & MarkUsed) && (!currentOnly || slotGeneration(t[i]) == generation);
+            used += (slotWord(t[i], 2) & MarkUsed) &&
+                    (!currentOnly || slotWord(t[i], 1) >> (kGenerationShift - 32) == generation);
     return int(used * 1000 / (2 * n));
 }
 
 // The current position has a slot for the attacker to move, with any hand.
 bool rootInTable() {
-    const TtEntry* w = window(0);
+    const TtSlot* w = window(0);
     const uint64_t key = slotKey(hashbd);
-    for (int i = 0; i <= rehash && isUsed(w[i]); i++)
-        if (keyOf(w[i]) == key) return true;
+    TtEntry e;
+    for (int i = 0; i <= rehash && slotInUse(slotWord(w[i], 2)); i++)
+        if (readSlot(w[i], e) && keyOf(e) == key) return true;
     return false;
 }
 
@@ -392,8 +459,8 @@ void ttNewProblem() {
     if (ttable[0] && ttable[1] && usedPerMille(false) >= kClearPerMille && !rootInTable())
         for (int side = 0; side < 2; side++) {
             const uint64_t slots = ttblsize + uint64_t(rehash);
-            std::memset(static_cast<void*>(ttable[side]), 0, sizeof(TtEntry) * size_t(slots));
-            std::memset(ttOccupied[side], 0, sizeof(uint64_t) * size_t((slots + 63) / 64));
+            std::memset(static_cast<void*>(ttable[side]), 0, sizeof(TtSlot) * size_t(slots));
+            std::memset(ttOccupied[side], 0, sizeof(uint32_t) * size_t((slots + 31) / 32));
         }
 }
 

@@ -2,7 +2,7 @@
 //
 // Implementation details
 // ----------------------
-// Two arrays of TtEntry: ttable[0] for positions with the attacker to move
+// Two arrays of TtSlot: ttable[0] for positions with the attacker to move
 // (OR nodes), ttable[1] for the defender to move (AND nodes). A position's home
 // slot is (hashkey x ttblsize) >> 32, the index key scaled to the table by a
 // multiply and a shift instead of a 64-bit division; every probe examines the
@@ -11,19 +11,39 @@
 // into the occupancy bits that follow the slots (ttOccupied).
 //
 // A slot is identified by its key and qualified by the attacker's hand (the
-// HandCode in bits 0..24 of handWord). Bits 25..31 hold the marks below.
+// HandCode in bits 0..24 of handWord). Bits 25..30 hold the marks below. Its
+// content, as TtEntry holds it:
 //
-//   key       8 bytes   bits 0..31 the board key hashbd (or the path key
-//                       hashbd2 or the sequence key hashseq for path entries),
-//                       bits 32..56 the low 25 bits of the index key hashkey
-//                       (path and sequence keys, 33 and 64 bits wide, are
-//                       XORed in whole), bits 57..63 the generation
-//   handWord  4 bytes   HandCode | marks (bits 32..63 of a hand word are always 0)
-//   move      2 bytes   best move of the side to move, 0 for none
-//   value     2 bytes   proof: mate score minus GameCnt; see below for the others
-//   pn, dn    4+4 bytes proof and disproof numbers, kPnInfinite = infinite
+//   key       bits 0..31 the board key hashbd (or the path key hashbd2 or
+//             the sequence key hashseq for path entries), bits 32..56 the low
+//             25 bits of the index key hashkey (path and sequence keys, 33
+//             and 64 bits wide, are XORed in whole), bits 57..63 the generation
+//   handWord  HandCode | marks
+//   move      best move of the side to move, 0 for none
+//   value     proof: mate score minus GameCnt; see below for the others
+//   pn, dn    proof and disproof numbers, kPnInfinite = infinite
 //
 // A slot without MarkUsed is empty; once written a slot is only overwritten.
+//
+// Threads: the search threads share the table without a lock around it. A
+// slot is six 32-bit words (TtSlot), each read and written at once:
+//
+//   word 0    key bits 0..31 XOR a mix of words 1 (its index bits) to 5
+//   word 1    key bits 32..63: index bits and generation
+//   word 2    handWord, with kSlotBusy while a writer holds the slot
+//   word 3    move | value << 16
+//   word 4    pn
+//   word 5    dn
+//
+// A writer sets kSlotBusy (waiting while another holds it), writes the other
+// words and then the new hand word. A reader takes a slot only when its hand
+// word, read before and after the other words, is the same and not busy. A
+// slot written again in between with the same hand word (the same position
+// with new numbers) is caught by word 0: the words of two writes make the
+// key of no position but with odds of 2^-32. So a reader never sees half an
+// entry; it may miss one being written, as it may miss one replaced. Two
+// writers that choose one slot write one after the other, and the table
+// keeps the second (it is a cache: the first is found again).
 //
 // Verification: the board key alone is 32 bits, and a search whose table is
 // full compares some 150 million slots a second (every window in use), so
@@ -75,6 +95,7 @@
 // whole window is in use, takes the cheapest slot (see keepCost in tt.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,6 +103,14 @@
 #include "position/keys.h"
 #include "search/state.h"
 
+constexpr uint64_t MarkUsed = 0x40000000;            // slot in use
+constexpr uint64_t MarkSolutionPath = 0x20000000;    // entry of the recorded solution line
+constexpr uint64_t MarkDropPawn = 0x10000000;        // result depends on the pawn-drop mate rule
+constexpr uint64_t MarkRefinement = 0x8000000;       // non-proof written during refinement
+constexpr uint64_t MarkFutile = 0x4000000;           // proof shows the preceding interposition futile
+constexpr uint64_t MarkForcedDisproof = 0x2000000;   // read the position as not mating
+
+// The content of a slot.
 struct TtEntry {
     uint64_t key;
     uint32_t handWord;
@@ -90,15 +119,26 @@ struct TtEntry {
     PnDn pn;
     PnDn dn;
 };
-static_assert(sizeof(TtEntry) == 24);
-static_assert(offsetof(TtEntry, handWord) == 8 && offsetof(TtEntry, move) == 12 && offsetof(TtEntry, pn) == 16);
 
-constexpr uint64_t MarkUsed = 0x40000000;            // slot in use
-constexpr uint64_t MarkSolutionPath = 0x20000000;    // entry of the recorded solution line
-constexpr uint64_t MarkDropPawn = 0x10000000;        // result depends on the pawn-drop mate rule
-constexpr uint64_t MarkRefinement = 0x8000000;       // non-proof written during refinement
-constexpr uint64_t MarkFutile = 0x4000000;           // proof shows the preceding interposition futile
-constexpr uint64_t MarkForcedDisproof = 0x2000000;   // read the position as not mating
+// A slot as memory (see above).
+struct TtSlot {
+    uint32_t word[6];
+};
+static_assert(sizeof(TtSlot) == 24);
+
+constexpr uint32_t kSlotBusy = 0x80000000;  // in word 2 while a writer holds the slot
+constexpr uint32_t kIndexWordMask = 0x1FFFFFF;  // index bits of word 1
+
+inline uint32_t slotWord(const TtSlot& s, int i) {
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(s.word[i])).load(std::memory_order_relaxed);
+}
+// The hand word of a slot as a scan meets it: a slot without MarkUsed and
+// not being written ends the scan.
+inline bool slotInUse(uint32_t handWord) { return handWord & (MarkUsed | kSlotBusy); }
+// Reads the slot whole into e; false when it is being written (or was, while read).
+bool readSlot(const TtSlot& s, TtEntry& e);
+// Writes e whole into the slot, after any writer that holds it.
+void writeSlot(TtSlot& s, const TtEntry& e);
 
 constexpr int16_t kInfinite = 32700;  // a value beyond every mate score (and "no value yet" as -kInfinite)
 
@@ -127,14 +167,14 @@ static_assert(mateScore(kMaxSearchPly + 2, 0) < 32767);
 // this. Stored with the disproofs made under the limit.
 inline int16_t budgetHere() { return int16_t(MaxSearchDepth - kPlyScore * GameCnt); }
 
-extern TtEntry* ttable[2];  // [side to move]; null while not allocated
+extern TtSlot* ttable[2];  // [side to move]; null while not allocated
 // [side to move]: one bit per slot of the array, set when the slot is
 // written. A look-up whose home slot's bit is clear has nothing to read and
 // ends without touching the slots: about three look-ups in four meet an
 // empty home slot, and these bits (1/192 of the table) stay in the cache,
 // where the slots miss it. They lie in the array's own allocation, after
 // its slots. A set bit only says "maybe used": clearing slots may leave it.
-extern uint64_t* ttOccupied[2];
+extern uint32_t* ttOccupied[2];
 extern uint64_t ttblsize;   // home-slot range of the allocated arrays
 constexpr int16_t rehash = 100;  // slots after the home slot that a probe examines
 extern uint8_t ttGeneration;  // generation of the current problem, 0..kGenerationMask
@@ -147,8 +187,15 @@ constexpr uint64_t kSlotKeyMask = (uint64_t(1) << kGenerationShift) - 1;  // slo
 // Slots of an array of n allocated slots that hold entries; the rest hold
 // its occupancy bits (a slot's 24 bytes free 192 bits).
 constexpr uint64_t usableSlots(uint64_t n) { return n - n / 192 - 2; }
-inline void markSlotWritten(int side, uint64_t slot) { ttOccupied[side][slot >> 6] |= uint64_t(1) << (slot & 63); }
-inline bool slotMayBeUsed(int side, uint64_t slot) { return ttOccupied[side][slot >> 6] >> (slot & 63) & 1; }
+inline std::atomic_ref<uint32_t> occupancyWord(int side, uint64_t slot) {
+    return std::atomic_ref<uint32_t>(ttOccupied[side][slot >> 5]);
+}
+inline bool slotMayBeUsed(int side, uint64_t slot) {
+    return occupancyWord(side, slot).load(std::memory_order_relaxed) >> (slot & 31) & 1;
+}
+inline void markSlotWritten(int side, uint64_t slot) {
+    if (!slotMayBeUsed(side, slot)) occupancyWord(side, slot).fetch_or(uint32_t(1) << (slot & 31), std::memory_order_relaxed);
+}
 
 // Home slot of an index key: the key scaled to 0 .. ttblsize - 1.
 inline uint64_t homeSlot(uint64_t key) { return (key & 0xFFFFFFFF) * ttblsize >> 32; }
@@ -182,7 +229,7 @@ constexpr uint64_t kAllocatorReserve = 64;   // bytes of each array's share left
 // cap; 0 stays 0, which the allocation raises to its smallest table.
 constexpr uint64_t slotsForMegabytes(int64_t mb) {
     const uint64_t m = uint64_t(mb) > uint64_t(kMaxHashMegabytes) ? uint64_t(kMaxHashMegabytes) : uint64_t(mb);
-    return m == 0 ? 0 : (m * kMegabyte / 2 - kAllocatorReserve) / sizeof(TtEntry);
+    return m == 0 ? 0 : (m * kMegabyte / 2 - kAllocatorReserve) / sizeof(TtSlot);
 }
 
 // Allocation seam: obtains zero-filled memory (calloc by default); tests

@@ -9,8 +9,8 @@
 
 #include "search/tt.h"
 
-TtEntry* ttable[2];
-uint64_t* ttOccupied[2];
+TtSlot* ttable[2];
+uint32_t* ttOccupied[2];
 uint64_t ttblsize;
 namespace {
 
@@ -89,7 +89,7 @@ void prepareArray(void* p, size_t bytes) {
 
 // Obtains both arrays of n slots, or neither.
 bool obtain(uint64_t n) {
-    for (auto& t : ttable) t = static_cast<TtEntry*>(tableAllocator(size_t(n), sizeof(TtEntry)));
+    for (auto& t : ttable) t = static_cast<TtSlot*>(tableAllocator(size_t(n), sizeof(TtSlot)));
     if (ttable[0] && ttable[1]) return true;
     freeArrays();
     return false;
@@ -127,15 +127,15 @@ uint64_t allocTables(uint64_t request) {
             S = (S + F) / 2;
         }
     }
-    for (TtEntry* t : ttable) tablePreparer(t, size_t(S) * sizeof(TtEntry));
+    for (TtSlot* t : ttable) tablePreparer(t, size_t(S) * sizeof(TtSlot));
     const uint64_t usable = usableSlots(S);
-    for (int side = 0; side < 2; side++) ttOccupied[side] = reinterpret_cast<uint64_t*>(ttable[side] + usable);
+    for (int side = 0; side < 2; side++) ttOccupied[side] = reinterpret_cast<uint32_t*>(ttable[side] + usable);
     ttblsize = usable - uint64_t(rehash);
     return S;
 }
 
 int tableMegabytes(uint64_t slots) {
-    return int((sizeof(TtEntry) * (slots + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
+    return int((sizeof(TtSlot) * (slots + 1) + kAllocatorReserve - 1) / (kMegabyte / 2));
 }
 
 void releaseTables() {
