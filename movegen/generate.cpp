@@ -1,17 +1,17 @@
 #include "movegen/movegen.h"
 
-int genSide;
-int genOpp;
-int genOwnKing;
-int genOppKing;
-TreeEntry* genCursor;
-int genCount;
-uint8_t treeFull;
-uint8_t sliderReach[kSquares];
-uint8_t ownKingChecked;
-uint8_t genExistenceOnly;
-int16_t droppawnblack;
-uint8_t tumiagari;
+thread_local constinit int genSide;
+thread_local constinit int genOpp;
+thread_local constinit int genOwnKing;
+thread_local constinit int genOppKing;
+thread_local constinit TreeEntry* genCursor;
+thread_local constinit int genCount;
+thread_local constinit uint8_t treeFull;
+thread_local constinit uint8_t sliderReach[kSquares];
+thread_local constinit uint8_t ownKingChecked;
+thread_local constinit uint8_t genExistenceOnly;
+thread_local constinit int16_t droppawnblack;
+thread_local constinit uint8_t tumiagari;
 
 int isDropLegal(int k, int s, int q) {
     if (board[q] != EMPTY) return 0;

@@ -20,22 +20,22 @@
 #include "position/movement.h"
 
 // --- Generator state, set by generateCandidates at the start of every call ---
-extern int genSide;           // side to move at the node
-extern int genOpp;            // genSide ^ 1
-extern int genOwnKing;        // square of the moving side's king
-extern int genOppKing;        // square of the other side's king
-extern TreeEntry* genCursor;  // Tree entry being filled
-extern int genCount;          // TrPnt entry of ply + 1, grows with every stored move
-extern uint8_t treeFull;      // set when a node's moves would run past the end of Tree
+extern thread_local constinit int genSide;           // side to move at the node
+extern thread_local constinit int genOpp;            // genSide ^ 1
+extern thread_local constinit int genOwnKing;        // square of the moving side's king
+extern thread_local constinit int genOppKing;        // square of the other side's king
+extern thread_local constinit TreeEntry* genCursor;  // Tree entry being filled
+extern thread_local constinit int genCount;          // TrPnt entry of ply + 1, grows with every stored move
+extern thread_local constinit uint8_t treeFull;      // set when a node's moves would run past the end of Tree
 // Attacker node: 1 on the squares the attacker's sliders attack, 2 on those
 // of its pieces whose move off the line uncovers a check.
-extern uint8_t sliderReach[kSquares];
-extern uint8_t ownKingChecked;  // attacker node with both kings: the attacker's king is in check
+extern thread_local constinit uint8_t sliderReach[kSquares];
+extern thread_local constinit uint8_t ownKingChecked;  // attacker node with both kings: the attacker's king is in check
 // 1 while a defender node only asks whether it has a legal evasion: no
 // candidate goes to the expansion, and the first legal one sets 2. 0 otherwise.
-extern uint8_t genExistenceOnly;
-extern int16_t droppawnblack;  // cleared by every candidate that passes the own-king test
-extern uint8_t tumiagari;      // defender: stays 1 only when no legal evasion exists
+extern thread_local constinit uint8_t genExistenceOnly;
+extern thread_local constinit int16_t droppawnblack;  // cleared by every candidate that passes the own-king test
+extern thread_local constinit uint8_t tumiagari;      // defender: stays 1 only when no legal evasion exists
 
 // The drop rules for any side: an empty square, a piece that may stand there
 // unpromoted, no second unpromoted pawn on the file.

@@ -5,16 +5,16 @@
 
 #include "position/movement.h"
 
-AttackMap attackMaps[2];
-uint8_t do_atak;
-uint8_t mv_sq[kSquares];
-int16_t check_piece;
-uint8_t cp_atak;
-uint8_t CpList[kSquares];
+thread_local constinit AttackMap attackMaps[2];
+thread_local constinit uint8_t do_atak;
+thread_local constinit uint8_t mv_sq[kSquares];
+thread_local constinit int16_t check_piece;
+thread_local constinit uint8_t cp_atak;
+thread_local constinit uint8_t CpList[kSquares];
 
 namespace {
 
-uint8_t pinned[kSquares];  // side-1 pieces standing right in front of their king on a slider's line
+thread_local constinit uint8_t pinned[kSquares];  // side-1 pieces standing right in front of their king on a slider's line
 
 inline void addAttack(AttackMap map, int x, uint64_t bit) { map[x] = (map[x] + 1) | bit; }
 

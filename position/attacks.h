@@ -17,13 +17,13 @@ using AttackMap = uint64_t[kSquares];
 // with x-ray behind the king in the attacker's evaluation). Written by move
 // generation; side 1's attacks, which a trial move needs on one square only,
 // come from the point queries.
-extern AttackMap attackMaps[2];
+extern thread_local constinit AttackMap attackMaps[2];
 
-extern uint8_t do_atak;       // when 1, computeAttacks for side 0 analyses the check on side 1's king
-extern uint8_t mv_sq[kSquares];  // sliding checkers and the squares between them and side 1's king
-extern int16_t check_piece;   // square of a non-sliding checker (caller sets -1 first)
-extern uint8_t cp_atak;       // when 1, computeAttacks records the pieces that attack check_piece
-extern uint8_t CpList[kSquares];  // 1 on every piece of the side that attacks check_piece
+extern thread_local constinit uint8_t do_atak;       // when 1, computeAttacks for side 0 analyses the check on side 1's king
+extern thread_local constinit uint8_t mv_sq[kSquares];  // sliding checkers and the squares between them and side 1's king
+extern thread_local constinit int16_t check_piece;   // square of a non-sliding checker (caller sets -1 first)
+extern thread_local constinit uint8_t cp_atak;       // when 1, computeAttacks records the pieces that attack check_piece
+extern thread_local constinit uint8_t CpList[kSquares];  // 1 on every piece of the side that attacks check_piece
 
 // Fills map with every attack of the side (its king only when it has one).
 void computeAttacks(int side, AttackMap map);

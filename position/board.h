@@ -102,26 +102,26 @@ static_assert(sizeof(TreeEntry) == 16);
 inline Move entryMove(const TreeEntry& e) { return Move(e.from << 8 | e.to); }
 
 // --- The position (written by position setup and by make/unmake) ---
-extern int16_t board[kSquares];        // kind on each square, 0 = empty
-extern int16_t color[kSquares];        // owner of each square, 2 = empty
-extern int16_t PieceList[2][kSquares]; // [side][0] = king square, [1..PieceCnt] other pieces
-extern int16_t PieceCnt[2];            // non-king pieces of each side on the board
-extern int16_t Pindex[kSquares];       // index of the square's piece in its side's list
-extern int16_t PawnCnt[2][9];          // unpromoted pawns per side and column
-extern int16_t Captured[2][KIND_NB];   // pieces in hand per side and kind (1..7 used)
+extern thread_local constinit int16_t board[kSquares];        // kind on each square, 0 = empty
+extern thread_local constinit int16_t color[kSquares];        // owner of each square, 2 = empty
+extern thread_local constinit int16_t PieceList[2][kSquares]; // [side][0] = king square, [1..PieceCnt] other pieces
+extern thread_local constinit int16_t PieceCnt[2];            // non-king pieces of each side on the board
+extern thread_local constinit int16_t Pindex[kSquares];       // index of the square's piece in its side's list
+extern thread_local constinit int16_t PawnCnt[2][9];          // unpromoted pawns per side and column
+extern thread_local constinit int16_t Captured[2][KIND_NB];   // pieces in hand per side and kind (1..7 used)
 
 // --- Path from the root (written by the full make/unmake) ---
-extern GameRecord GameList[kPathSize]; // entry i = i-th move from the root (entry 0 unused)
-extern int16_t GameCnt;                // moves currently made from the root
-extern int16_t GamePly;                // ply of the current search node (1 at the root)
+extern thread_local constinit GameRecord GameList[kPathSize]; // entry i = i-th move from the root (entry 0 unused)
+extern thread_local constinit int16_t GameCnt;                // moves currently made from the root
+extern thread_local constinit int16_t GamePly;                // ply of the current search node (1 at the root)
 
 // --- Search move stack (written by move generation and the node searches) ---
-extern TreeEntry Tree[kTreeSize];      // moves of every node on the current path, stacked
-extern int16_t TrPnt[kPathSize];       // entry p = first Tree index of the node at ply p
+extern thread_local constinit TreeEntry Tree[kTreeSize];      // moves of every node on the current path, stacked
+extern thread_local constinit int16_t TrPnt[kPathSize];       // entry p = first Tree index of the node at ply p
 
 // --- Problem flags ---
-extern uint8_t sougyoku;  // 1 when side 0 also has a king (set by setupPosition)
-extern uint8_t symmetry;  // 1 when the root is left-right symmetric (set by the solve entry)
+extern thread_local constinit uint8_t sougyoku;  // 1 when side 0 also has a king (set by setupPosition)
+extern thread_local constinit uint8_t symmetry;  // 1 when the root is left-right symmetric (set by the solve entry)
 
 // --- Constant tables, indexed by kind unless said otherwise ---
 

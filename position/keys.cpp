@@ -2,11 +2,11 @@
 
 
 uint64_t hashcode[2][KIND_NB][kSquares][2];
-uint64_t hashkey;
-uint64_t hashbd;
-uint64_t hashbd2;
-uint64_t hashseq;
-uint64_t capbit;
+thread_local constinit uint64_t hashkey;
+thread_local constinit uint64_t hashbd;
+thread_local constinit uint64_t hashbd2;
+thread_local constinit uint64_t hashseq;
+thread_local constinit uint64_t capbit;
 
 namespace {
 

@@ -12,14 +12,14 @@ extern uint64_t hashcode[2][KIND_NB][kSquares][2];
 // Fills hashcode unless it is filled already.
 void ensureKeys();
 
-extern uint64_t hashkey;  // XOR of the index keys of all pieces: selects the table slot
-extern uint64_t hashbd;   // XOR of the verification keys of all pieces: the board key
-extern uint64_t hashbd2;  // path key: the board key at the root, then changed by every move
+extern thread_local constinit uint64_t hashkey;  // XOR of the index keys of all pieces: selects the table slot
+extern thread_local constinit uint64_t hashbd;   // XOR of the verification keys of all pieces: the board key
+extern thread_local constinit uint64_t hashbd2;  // path key: the board key at the root, then changed by every move
 // Sequence key: the board key at the root, then changed by every move with a
 // term mixed with its ply, so that two orders of the same moves differ (the
 // path key's terms do not depend on the ply but for drops).
-extern uint64_t hashseq;
-extern uint64_t capbit;   // HandCode of side 0's hand, kept by make/unmake
+extern thread_local constinit uint64_t hashseq;
+extern thread_local constinit uint64_t capbit;   // HandCode of side 0's hand, kept by make/unmake
 
 // Linear congruential generator behind the keys (state starts at 1).
 uint16_t random16();

@@ -7,6 +7,7 @@
 #include "report/output.h"
 #include "search/monitor.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "solver/state.h"
 
@@ -17,11 +18,12 @@ namespace {
 // The fields every line starts with: the first move of the line being
 // searched (or shown), depth, seldepth, nodes, nps, hashfull and time.
 void appendSearchFields(uint16_t firstMove, int seldepth, uint64_t elapsed) {
-    const uint64_t nps = elapsed == 0 ? 0 : uint64_t(double(NodeCnt) * 1000.0 / double(elapsed));
+    const uint64_t nodes = NodeCnt + helperNodes();
+    const uint64_t nps = elapsed == 0 ? 0 : uint64_t(double(nodes) * 1000.0 / double(elapsed));
     lineAppend("info currmove ");
     printMoveSfen(firstMove);
     lineAppendf(" depth %d seldepth %d ", SdepthBak != 0 ? SdepthBak : int32_t(Sdepth), seldepth);
-    lineAppendf("nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64 " ", NodeCnt, nps, ttHashfull(),
+    lineAppendf("nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64 " ", nodes, nps, ttHashfull(),
                 elapsed);
 }
 

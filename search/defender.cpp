@@ -262,7 +262,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
 
     // Step 7. Store and return.
     if (stopCause) {
-        ttStore(1, capbit, int16_t(d), 1, 1, 0);
+        if (stopCause != kAbandoned) ttStore(1, capbit, int16_t(d), 1, 1, 0);
         return int16_t(d + 1);
     }
     uint64_t stored;

@@ -11,24 +11,24 @@
 #include "search/state.h"
 #include "search/tt.h"
 
-PnDn genPn, genDn;
-int16_t genOrder;
-uint16_t simHint[2];
+thread_local constinit PnDn genPn, genDn;
+thread_local constinit int16_t genOrder;
+thread_local constinit uint16_t simHint[2];
 
-PnDn g_pnbak;
-PnDn g_dnbak;
-int16_t g_dependence = kNoDependence;
-uint8_t g_limitDependent;
-uint16_t g_bstmv;
-int16_t g_score;
-int16_t score;
-PnDn eneed;
-uint64_t gcap;
-int16_t droppawnmate;
-uint64_t cphash;
-uint16_t longestDefence;
-CheckEstimate checkEstimates[kEstimateMask + 1];
-EvasionEstimate evasionEstimates[kEstimateMask + 1];
+thread_local constinit PnDn g_pnbak;
+thread_local constinit PnDn g_dnbak;
+thread_local constinit int16_t g_dependence = kNoDependence;
+thread_local constinit uint8_t g_limitDependent;
+thread_local constinit uint16_t g_bstmv;
+thread_local constinit int16_t g_score;
+thread_local constinit int16_t score;
+thread_local constinit PnDn eneed;
+thread_local constinit uint64_t gcap;
+thread_local constinit int16_t droppawnmate;
+thread_local constinit uint64_t cphash;
+thread_local constinit uint16_t longestDefence;
+thread_local constinit CheckEstimate checkEstimates[kEstimateMask + 1];
+thread_local constinit EvasionEstimate evasionEstimates[kEstimateMask + 1];
 
 void clearEstimates() {
     std::memset(checkEstimates, 0, sizeof checkEstimates);

@@ -8,23 +8,23 @@
 #include "position/board.h"
 
 // --- The candidate being evaluated ---
-extern PnDn genPn, genDn;     // its numbers
-extern int16_t genOrder;      // its order key
-extern uint16_t simHint[2];   // mating moves of related positions while a simulation runs
+extern thread_local constinit PnDn genPn, genDn;     // its numbers
+extern thread_local constinit int16_t genOrder;      // its order key
+extern thread_local constinit uint16_t simHint[2];   // mating moves of related positions while a simulation runs
 
 // --- Node results left for the node searches (reset by the searches before generation) ---
-extern PnDn g_pnbak;          // attacker: smallest pn among the checks folded in
-extern PnDn g_dnbak;          // attacker: sum of the dn of the checks folded in
-extern int16_t g_dependence;  // smallest pathDependence of the disproved children read from the table
-extern uint8_t g_limitDependent;  // one of those disproofs rests on the refinement limit
-extern uint16_t g_bstmv;      // best folded (attacker) or best proven (defender) move
-extern int16_t g_score;       // attacker: value of the best folded check
-extern int16_t score;         // defender: value of the best proven evasion; node searches: stored value
-extern PnDn eneed;            // defender: sum of the stored evasions' pn (kPnInfinite: unprovable)
-extern uint64_t gcap;         // defender: union of the proof hands of the proven evasions
-extern int16_t droppawnmate;  // 1 when a child's entry carries MarkDropPawn
-extern uint64_t cphash;       // hand word of the last table look-up of an evaluator
-extern uint16_t longestDefence;  // defender node: the longest defence of a known mate beyond the limit, tried first
+extern thread_local constinit PnDn g_pnbak;          // attacker: smallest pn among the checks folded in
+extern thread_local constinit PnDn g_dnbak;          // attacker: sum of the dn of the checks folded in
+extern thread_local constinit int16_t g_dependence;  // smallest pathDependence of the disproved children read from the table
+extern thread_local constinit uint8_t g_limitDependent;  // one of those disproofs rests on the refinement limit
+extern thread_local constinit uint16_t g_bstmv;      // best folded (attacker) or best proven (defender) move
+extern thread_local constinit int16_t g_score;       // attacker: value of the best folded check
+extern thread_local constinit int16_t score;         // defender: value of the best proven evasion; node searches: stored value
+extern thread_local constinit PnDn eneed;            // defender: sum of the stored evasions' pn (kPnInfinite: unprovable)
+extern thread_local constinit uint64_t gcap;         // defender: union of the proof hands of the proven evasions
+extern thread_local constinit int16_t droppawnmate;  // 1 when a child's entry carries MarkDropPawn
+extern thread_local constinit uint64_t cphash;       // hand word of the last table look-up of an evaluator
+extern thread_local constinit uint16_t longestDefence;  // defender node: the longest defence of a known mate beyond the limit, tried first
 
 // Expands the node at ply for the side; its moves end up in
 // Tree[TrPnt[ply]] .. Tree[TrPnt[ply + 1] - 1].
@@ -65,8 +65,8 @@ struct EvasionEstimate {
     uint64_t key;
     PnDn dn;  // disproofEstimate of the position after the evasion
 };
-extern CheckEstimate checkEstimates[kEstimateMask + 1];      // by the position after a check and its square
-extern EvasionEstimate evasionEstimates[kEstimateMask + 1];  // by the position after an evasion
+extern thread_local constinit CheckEstimate checkEstimates[kEstimateMask + 1];      // by the position after a check and its square
+extern thread_local constinit EvasionEstimate evasionEstimates[kEstimateMask + 1];  // by the position after an evasion
 // Empties both tables of estimates.
 void clearEstimates();
 

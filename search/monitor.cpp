@@ -6,8 +6,13 @@
 #include <ctime>
 
 #include "search/state.h"
+#include "search/threads.h"
 
-int16_t stopCause;
+thread_local constinit int16_t stopCause;
+thread_local constinit bool helperThread;
+std::atomic<bool> searchAbort;
+std::atomic<bool> rootSettled;
+thread_local constinit std::atomic<uint64_t>* nodeSink;
 std::atomic<int32_t> stopRequest;
 int64_t my_tsumeLimitTime;
 void (*progressHook)(uint64_t elapsedMs);
@@ -38,11 +43,12 @@ uint64_t searchStart;   // origin of the search clock
 uint64_t limitBase;     // origin of the time limit
 uint64_t lastProgress;  // last call of the progress hook (or clock start)
 
-// The stop checks; returns the time.
+// The stop checks of the main thread; returns the time.
 uint64_t checkStop() {
     const uint64_t now = searchClockMs();
     if (stopRequest.load(std::memory_order_relaxed) == 1) stopCause = kStopRequested;
     if (my_tsumeLimitTime != 0 && now - limitBase > uint64_t(my_tsumeLimitTime)) stopCause = kStopRequested;
+    if (stopCause == kRunOn && rootSettled.load(std::memory_order_relaxed)) stopCause = kAbandoned;
     return now;
 }
 
@@ -58,11 +64,17 @@ uint64_t (*searchClockMs)() = monotonicClockMs;
 void startSearchClock() {
     searchStart = lastProgress = searchClockMs();
     NodeCnt = 0;
+    resetHelperNodes();
 }
 
 void startTimeLimit() { limitBase = lastProgress = searchClockMs(); }
 
 void pollMonitor() {
+    if (helperThread) {
+        if (searchAbort.load(std::memory_order_relaxed)) stopCause = kAbandoned;
+        nodeSink->store(NodeCnt, std::memory_order_relaxed);
+        return;
+    }
     const uint64_t now = checkStop();
     const uint64_t sinceLast = now - lastProgress;
     if (sinceLast >= 1000 || (sinceLast > 100 && (now - searchStart) % 1000 < 100)) callHook(now);

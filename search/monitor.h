@@ -12,8 +12,20 @@ enum StopCause : int16_t {
     kRunOn = 0,
     kStopRequested = 1,  // the stop command or the time limit
     kBudgetSpent = 2,    // the expansion budget of the search (expansionLimit)
+    kAbandoned = 3,      // its result is not needed: the nodes return without storing anything
 };
-extern int16_t stopCause;  // tested by the searches; the solve entry resets it
+extern thread_local constinit int16_t stopCause;  // tested by the searches; the solve entry resets it
+
+// The threads of a search: the main thread, which the front end runs, and
+// the helper threads (search/threads.h), which search the same root beside it.
+extern thread_local constinit bool helperThread;  // this thread is a helper
+// Raised by the main thread when its root search ends: the helpers abandon theirs.
+extern std::atomic<bool> searchAbort;
+// Raised by a helper that has proved or disproved the root: the main thread
+// abandons its search, and reads the answer from the table.
+extern std::atomic<bool> rootSettled;
+// Where a helper shows its node count to the main thread (null on the main thread).
+extern thread_local constinit std::atomic<uint64_t>* nodeSink;
 
 // Set by the input reader on stop, cleared before each search.
 extern std::atomic<int32_t> stopRequest;
@@ -26,14 +38,16 @@ extern uint64_t (*searchClockMs)();
 // called on the searching thread. Null: nothing is shown.
 extern void (*progressHook)(uint64_t elapsedMs);
 
-// Starts the search clock and resets NodeCnt.
+// Starts the search clock and resets the node counts (NodeCnt, helperNodes).
 void startSearchClock();
 // Starts (or restarts) the origin of the time limit.
 void startTimeLimit();
-// The check of every node: raises stopCause on a stop request or when the
-// time limit has passed, and calls the progress hook when a line is due (in
-// the first 100 ms of each second if the last is more than 100 ms old, and
-// at least once a second).
+// The check of every node. On the main thread it raises stopCause on a stop
+// request or when the time limit has passed (kStopRequested) or when a
+// helper settled the root (kAbandoned), and calls the progress hook when a
+// line is due (in the first 100 ms of each second if the last is more than
+// 100 ms old, and at least once a second). On a helper it takes the main
+// thread's abort (kAbandoned) and shows its node count.
 void pollMonitor();
 // As pollMonitor, and calls the progress hook at once.
 void showProgress();

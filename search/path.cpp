@@ -2,23 +2,11 @@
 
 #include "position/keys.h"
 
+thread_local constinit SearchPath searchPath;
+
 namespace {
 
-// A path position; positions of one bucket are chained from the newest.
-struct PathNode {
-    uint64_t key;   // board key and index key
-    uint32_t hand;  // the attacker's hand
-    int16_t ply;    // GameCnt of the position
-    int16_t side;   // side to move
-    int16_t next;   // the bucket's previous position + 1, 0 for none
-};
-
-constexpr int kBucketBits = 10;
-constexpr uint64_t kBucketMask = (uint64_t(1) << kBucketBits) - 1;
-
-PathNode nodes[kPathSize];
-int depth;  // positions on the path; those beyond kPathSize, deeper than any search goes, are not kept
-int16_t buckets[uint64_t(1) << kBucketBits];  // newest position of each bucket + 1, 0 for none
+constexpr uint64_t kBucketMask = (uint64_t(1) << kPathBucketBits) - 1;
 
 inline uint64_t positionKey() { return hashbd ^ hashkey << 32; }
 inline uint64_t bucketOf(uint64_t key) { return (key >> 32) & kBucketMask; }
@@ -26,25 +14,28 @@ inline uint64_t bucketOf(uint64_t key) { return (key >> 32) & kBucketMask; }
 }  // namespace
 
 void pathPush(int side) {
-    if (depth < kPathSize) {
+    SearchPath& p = searchPath;
+    if (p.depth < kPathSize) {
         const uint64_t key = positionKey();
         const uint64_t b = bucketOf(key);
-        nodes[depth] = {key, uint32_t(capbit & kHandMask), GameCnt, int16_t(side), buckets[b]};
-        buckets[b] = int16_t(depth + 1);
+        p.nodes[p.depth] = {key, uint32_t(capbit & kHandMask), GameCnt, int16_t(side), p.buckets[b]};
+        p.buckets[b] = int16_t(p.depth + 1);
     }
-    depth++;
+    p.depth++;
 }
 
 void pathPop() {
-    if (--depth < kPathSize) buckets[bucketOf(nodes[depth].key)] = nodes[depth].next;
+    SearchPath& p = searchPath;
+    if (--p.depth < kPathSize) p.buckets[bucketOf(p.nodes[p.depth].key)] = p.nodes[p.depth].next;
 }
 
 int16_t repetitionPly(int side) {
+    const SearchPath& p = searchPath;
     const uint64_t key = positionKey();
     int16_t ply = -1;
     const uint64_t hand = capbit & kHandMask;
-    for (int16_t i = buckets[bucketOf(key)]; i != 0; i = nodes[i - 1].next) {
-        const PathNode& n = nodes[i - 1];
+    for (int16_t i = p.buckets[bucketOf(key)]; i != 0; i = p.nodes[i - 1].next) {
+        const PathNode& n = p.nodes[i - 1];
         if (n.key != key || n.side != side) continue;
         // The earlier hand holds at least the current one: each unary field a
         // superset, at least as many pawns.
@@ -52,8 +43,4 @@ int16_t repetitionPly(int side) {
         if (ply < 0 || n.ply < ply) ply = n.ply;
     }
     return ply;
-}
-
-void pathClear() {
-    while (depth > 0) pathPop();
 }

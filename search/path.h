@@ -9,6 +9,24 @@
 
 #include "position/board.h"
 
+// A position of the path; the positions of one bucket are chained from the newest.
+struct PathNode {
+    uint64_t key;   // board key and index key
+    uint32_t hand;  // the attacker's hand
+    int16_t ply;    // GameCnt of the position
+    int16_t side;   // side to move
+    int16_t next;   // the bucket's previous position + 1, 0 for none
+};
+
+constexpr int kPathBucketBits = 10;
+
+struct SearchPath {
+    PathNode nodes[kPathSize];
+    int depth;  // positions on the path; those beyond kPathSize, deeper than any search goes, are not kept
+    int16_t buckets[1 << kPathBucketBits];  // newest position of each bucket + 1, 0 for none
+};
+extern thread_local constinit SearchPath searchPath;  // this thread's
+
 // Puts the current position, with the side to move, on the path.
 void pathPush(int side);
 // Takes the position put on the path last off it again.
@@ -16,8 +34,6 @@ void pathPop();
 // The ply (GameCnt) of the highest position of the path that the current one
 // repeats with the side to move, or -1 when it repeats none.
 int16_t repetitionPly(int side);
-// Empties the path.
-void pathClear();
 
 // Puts a node's position on the path for as long as it is searched.
 class PathMark {

@@ -60,12 +60,12 @@ inline int16_t disprovedByLimit(PnDn& pn, PnDn& dn, uint64_t& hand) {
 }
 
 // The threshold a chosen child gets from the second-best sibling's number:
-// a quarter more than it, not just one more, so that the search does not
+// a quarter more than it (on the main thread), not just one more, so that the search does not
 // keep switching between two children that grow by one at a time (the
 // "1 + epsilon" trick, Pawlewicz and Lew 2007).
 inline PnDn siblingThreshold(PnDn second, PnDn th) {
     if (second >= kPnMax) return th;
-    const PnDn t = second < 1 ? 1 : second + second / 4 + 1;
+    const PnDn t = second < 1 ? 1 : second + second / siblingDivisor + 1;
     return t < th ? t : th;
 }
 

@@ -1,19 +1,20 @@
 #include "search/state.h"
 
-int16_t MaxSearchDepth;
-uint8_t depthLimitOn;
-uint8_t InHenbetsu;
-uint8_t disproofFirst;
-int64_t expansionLimit;
-uint8_t global_domi;
-uint8_t master;
-uint8_t lineWalk;
-PnDn global_pn;
+thread_local constinit int16_t MaxSearchDepth;
+thread_local constinit uint8_t depthLimitOn;
+thread_local constinit uint8_t InHenbetsu;
+thread_local constinit uint8_t disproofFirst;
+thread_local constinit int64_t expansionLimit;
+thread_local constinit uint8_t global_domi;
+thread_local constinit uint8_t master;
+thread_local constinit uint8_t lineWalk;
+thread_local constinit PnDn global_pn;
+thread_local constinit int16_t siblingDivisor = 4;
 
-uint64_t NodeCnt;
-int64_t NodeExp;
-int64_t ReExp;
+thread_local constinit uint64_t NodeCnt;
+thread_local constinit int64_t NodeExp;
+thread_local constinit int64_t ReExp;
 
-int16_t muda_piece;
-uint16_t sim_black_move;
-uint16_t sim_black_piece;
+thread_local constinit int16_t muda_piece;
+thread_local constinit uint16_t sim_black_move;
+thread_local constinit uint16_t sim_black_piece;

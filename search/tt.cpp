@@ -7,12 +7,12 @@
 #include "search/state.h"
 #include "search/tt.h"
 
-uint8_t g_cycle;
-uint8_t g_beyondLimit;
-uint16_t g_beyondMove;
-uint16_t PV;
-int16_t pathDependence = kNoDependence;
-uint8_t limitDependent;
+thread_local constinit uint8_t g_cycle;
+thread_local constinit uint8_t g_beyondLimit;
+thread_local constinit uint16_t g_beyondMove;
+thread_local constinit uint16_t PV;
+thread_local constinit int16_t pathDependence = kNoDependence;
+thread_local constinit uint8_t limitDependent;
 uint8_t ttGeneration;
 
 namespace {

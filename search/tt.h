@@ -204,19 +204,19 @@ inline uint64_t slotKey(uint64_t key) { return (key ^ hashkey << 32) & kSlotKeyM
 // Generation a slot was last written or read in.
 inline uint64_t slotGeneration(const TtEntry& e) { return e.key >> kGenerationShift; }
 
-extern uint8_t g_cycle;     // the last look-up's position repeats one of the path (search/path.h)
-extern uint8_t g_beyondLimit;  // last look-up passed over a proof whose mate exceeds the refinement limit
-extern uint16_t g_beyondMove;  // the best move of that proof: at a defender node, its longest defence
+extern thread_local constinit uint8_t g_cycle;     // the last look-up's position repeats one of the path (search/path.h)
+extern thread_local constinit uint8_t g_beyondLimit;  // last look-up passed over a proof whose mate exceeds the refinement limit
+extern thread_local constinit uint16_t g_beyondMove;  // the best move of that proof: at a defender node, its longest defence
 // Ply (GameCnt) of the highest position of the current path that the last
 // disproof rests on, kNoDependence when it rests on none. Set by ttLookup for
 // the disproof it answers and by the node searches for the numbers they return.
-extern int16_t pathDependence;
+extern thread_local constinit int16_t pathDependence;
 constexpr int16_t kNoDependence = 32767;
 // 1 when the last disproof (as pathDependence) rests on the refinement limit
 // somewhere below; a disproof that does not holds for every budget and is
 // stored as an ordinary one.
-extern uint8_t limitDependent;
-extern uint16_t PV;         // best move of the entry that decided the last look-up
+extern thread_local constinit uint8_t limitDependent;
+extern thread_local constinit uint16_t PV;         // best move of the entry that decided the last look-up
 
 constexpr uint64_t kMegabyte = uint64_t(1) << 20;
 constexpr int64_t kMaxHashMegabytes = 4000;  // largest table USI_Hash can ask for

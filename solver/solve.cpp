@@ -6,6 +6,7 @@
 #include "search/monitor.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "solver/alternative.h"
 #include "solver/lines.h"
@@ -21,10 +22,6 @@ constexpr int kMaxConsolidationPasses = 1000;
 // Searches of the root that may each leave a proof line with a hole that
 // the line walk cannot close, before the solve gives up.
 constexpr int kMaxProofRepairs = 8;
-// Expansions of the first turn of a root search; every pair of turns (one
-// towards a proof, one towards a disproof) makes it half as large again
-// (docs/tuning.md has the measurements behind both numbers).
-constexpr int64_t kFirstTurnExpansions = 200000;
 
 // Every piece has its mirror image on the mirrored square (hands are not compared).
 bool isSymmetric() {
@@ -37,29 +34,6 @@ bool isSymmetric() {
         }
     }
     return true;
-}
-
-// One search of the root to the end: proved, disproved or stopped. It takes
-// turns: for a budget of expansions it works towards a proof (the attacker
-// nodes share their threshold out among the checks), then for the same budget
-// towards a disproof (each check searched to its end, as every check has to
-// fail), and so on with budgets that grow by half; the table carries the work
-// from turn to turn.
-int16_t rootSearch(PnDn& pn, PnDn& dn, uint64_t& hand) {
-    int16_t result = 0;
-    int64_t budget = kFirstTurnExpansions;
-    for (int turn = 0;; turn++) {
-        muda_piece = 0;
-        disproofFirst = uint8_t(turn & 1);
-        expansionLimit = NodeExp + budget;
-        result = searchAttacker(kPnMax, kPnMax, pn, dn, hand);
-        expansionLimit = 0;
-        disproofFirst = 0;
-        pollMonitor();
-        if (stopCause != kBudgetSpent) return result;
-        stopCause = kRunOn;
-        if (turn & 1) budget += budget / 2;
-    }
 }
 
 // Walks the proof line from the position after the line's first base moves
@@ -96,7 +70,7 @@ Limited mateWithin(int made, int plies, uint64_t& hand) {
     const SearchLimit limit = swapSearchLimit({int16_t(mateScore(plies, 0)), 1});
     TrPnt[made + 1] = int16_t(made + 1);
     PnDn pn = 1, dn = 1;
-    rootSearch(pn, dn, hand);
+    searchRoot(pn, dn, hand);
     swapSearchLimit(limit);
     if (stopCause) return Limited::Stopped;
     return pn == 0 ? Limited::Mate : dn == 0 ? Limited::NoMate : Limited::Stopped;
@@ -197,7 +171,7 @@ Outcome solveRoot(const char*& why) {
     PnDn pn = 1, dn = 1;
     uint64_t hand = 0;
     int previous = kPathSize, repairs = 0;
-    solutionValue = rootSearch(pn, dn, hand);
+    solutionValue = searchRoot(pn, dn, hand);
     for (;;) {
         if (stopCause) return Outcome::Unknown;
         if (pn != 0) {
@@ -219,7 +193,7 @@ Outcome solveRoot(const char*& why) {
                 why = "the proof line keeps a hole that the search does not close";
                 return Outcome::Unknown;
             }
-            solutionValue = rootSearch(pn, dn, hand);
+            solutionValue = searchRoot(pn, dn, hand);
             continue;
         }
         if (global_mode == 0) return Outcome::Mate;  // the alternative-solution solve does not refine
@@ -237,7 +211,7 @@ Outcome solveRoot(const char*& why) {
         Sdepth++;
         MaxSearchDepth = int16_t(mateScore(n - 2, 0));
         depthLimitOn = 1;
-        solutionValue = rootSearch(pn, dn, hand);
+        solutionValue = searchRoot(pn, dn, hand);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "report/output.h"
 #include "search/monitor.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "solver/state.h"
 #include "usi/go.h"
@@ -80,13 +81,14 @@ uint64_t runBench(int count, int& failures) {
         const Solved outcome = goMateCommand("go mate infinite");
         linesMuted = false;
         const uint64_t ms = searchClockMs() - start;
-        totalNodes += NodeCnt;
+        const uint64_t nodes = NodeCnt + helperNodes();
+        totalNodes += nodes;
         totalMs += ms;
 
         const int plies = answerPlies(outcome);
         lineStart();
         lineAppendf("%-12s %-7s %4d plies %10" PRIu64 " nodes %7" PRIu64 " ms", p.id,
-                    plies < 0 ? "timeout" : plies == 0 ? "nomate" : "mate", plies < 0 ? 0 : plies, NodeCnt, ms);
+                    plies < 0 ? "timeout" : plies == 0 ? "nomate" : "mate", plies < 0 ? 0 : plies, nodes, ms);
         if (plies != p.plies) {
             failures++;
             lineAppendf("  (expected %d)", p.plies);

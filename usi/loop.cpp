@@ -6,6 +6,7 @@
 
 #include "report/output.h"
 #include "search/monitor.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "usi/go.h"
 #include "usi/position_command.h"
@@ -18,6 +19,7 @@
 bool doYoTsume = false;
 int32_t yoTsumeSecond = 30;
 uint64_t hashSlots = 0;
+int32_t threadsOption = 0;
 int16_t turnCode = kBlackToMove;
 bool positionReceived = false;
 
@@ -29,6 +31,7 @@ constexpr const char* kSorryPonderhit =
     "info string Sorry, Karvelo supports only TsumeShogi.  Karvelo\u306f\u6307\u3057\u5c06\u68cb\u306e\u4e88\u60f3\u624b\u306f\u975e\u5bfe\u5fdc\u3067\u3059\u3002";
 
 constexpr const char* kYoTsumeOption = "setoption name Do_YoTsume_Search value ";
+constexpr const char* kThreadsOption = "setoption name Threads value ";
 constexpr const char* kYoTsumeSecondOption = "setoption name YoTsume_Second value ";
 
 void printIdentification() {
@@ -36,6 +39,9 @@ void printIdentification() {
     printLine("id author Ilwen Vandrel");
     printLine("option name Do_YoTsume_Search type check default false");
     printLine("option name YoTsume_Second type spin default 30 min 1 max 3600");
+    lineStart();
+    lineAppendf("option name Threads type spin default %d min 1 max %d", defaultThreadCount(), kMaxThreads);
+    lineEnd();
     printLine("usiok");
 }
 
@@ -70,6 +76,9 @@ void setupOption(const char* line) {
     constexpr const char* kHash = "setoption name USI_Hash value ";
     if (keywordMatch(line, kHash)) {
         hashSlots = slotsForMegabytes(leadingInteger(line + std::strlen(kHash)));
+    } else if (keywordMatch(line, kThreadsOption)) {
+        const int64_t n = leadingInteger(line + std::strlen(kThreadsOption));
+        threadsOption = int32_t(n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : n);
     } else {
         setAlternativeOption(line, false);
     }
@@ -110,10 +119,12 @@ void runCommandLoops() {
         if (lineLengthMatch(line, "usi")) {
             printIdentification();
         } else if (lineLengthMatch(line, "isready")) {
+            setThreadCount(threadsOption);
             printLine("readyok");
         } else if (keywordMatch(line, "setoption")) {
             setupOption(line);
         } else if (lineLengthMatch(line, "usinewgame")) {
+            setThreadCount(threadsOption);
             clearStopFlags();
             if (!gameLoop()) return;
         }
@@ -133,6 +144,7 @@ int64_t leadingInteger(const char* text) { return std::strtoll(text, nullptr, 10
 
 int usiMain() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    threadsOption = defaultThreadCount();
     pthread_t reader;
     if (pthread_create(&reader, nullptr, readerThread, nullptr) != 0) {
         printLine("Failed to begin thread");

@@ -7,6 +7,7 @@
 extern bool doYoTsume;          // Do_YoTsume_Search: run the alternative-solution passes
 extern int32_t yoTsumeSecond;   // YoTsume_Second: time budget of those passes in seconds
 extern uint64_t hashSlots;      // slots of each table array that USI_Hash asks for
+extern int32_t threadsOption;   // Threads: search threads in all, made at the next isready (0 before usiMain: one)
 extern int16_t turnCode;        // side to move of the current position, a TurnCode
 extern bool positionReceived;   // a position command has been taken since start-up
 
