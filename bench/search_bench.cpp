@@ -33,7 +33,7 @@ void proveMate(benchmark::State& state, const char* id) {
     uint64_t nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clearTable();
+        ttClear();
         clearEstimates();
         prepareRoot(sfen);
         startSearchClock();  // clock origin (no info line falls due in a short solve), NodeCnt = 0

@@ -37,17 +37,17 @@ struct PositionKeys {
 // of another position, then for a hit a proof of the looked-up one, then an
 // empty slot.
 int fillWindow(int others, bool hit) {
-    TtEntry* w = ttable[0] + homeSlot(hashkey);
+    TtSlot* w = ttable[0] + homeSlot(hashkey);
     const uint64_t generation = uint64_t(ttGeneration) << kGenerationShift;
     int n = 0;
-    while (n < others) w[n++] = {slotKey(kOtherBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5};
-    if (hit) w[n++] = {slotKey(kBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite};
-    w[n] = TtEntry{};
+    while (n < others) writeSlot(w[n++], {slotKey(kOtherBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5});
+    if (hit) writeSlot(w[n++], {slotKey(kBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite});
+    writeSlot(w[n], TtEntry{});
     for (int i = 0; i <= n; i++) markSlotWritten(0, homeSlot(hashkey) + uint64_t(i));
     return n + 1;
 }
 
-void clearWindow(int used) { std::memset(ttable[0] + homeSlot(hashkey), 0, sizeof(TtEntry) * size_t(used)); }
+void clearWindow(int used) { std::memset(ttable[0] + homeSlot(hashkey), 0, sizeof(TtSlot) * size_t(used)); }
 
 void lookupHot(benchmark::State& state, bool hit) {
     PositionKeys keys;

@@ -71,6 +71,8 @@ def main():
     ap.add_argument("--shards", type=int, default=max(1, (os.cpu_count() or 2) - 1))
     ap.add_argument("--hash", type=int, default=1024, help="USI_Hash of each engine (MB)")
     ap.add_argument("--limit", type=int, default=60000, help="go mate time (ms)")
+    ap.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
+                    help="a setoption for every engine, for example Threads=4 (repeatable)")
     ap.add_argument("--referee", required=True, help="the usi-referee folder (with its node_modules)")
     ap.add_argument("--against", help="an earlier OUT.tsv to compare with")
     args = ap.parse_args()
@@ -90,8 +92,9 @@ def main():
                 f.write("\n".join([header] + body[i::args.shards]) + "\n")
             out = os.path.join(tmp, f"out{i}.tsv")
             procs.append((out, subprocess.Popen(
-                ["node", driver, "--engine", engine, "--hash", str(args.hash), "--limit", str(args.limit),
-                 "--out", out, shard], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)))
+                ["node", driver, "--engine", engine, "--hash", str(args.hash), "--limit", str(args.limit)] +
+                [a for o in args.option for a in ("--option", o)] + ["--out", out, shard],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)))
         rows = []
         for out, p in procs:
             p.wait()

@@ -408,7 +408,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
         break;
     case DISPROOF:
         pn = kPnInfinite;
-        value = maxValue;
+        value = g_cycle ? 0 : maxValue;
         dn = 0;
         pathDependence = dependence;
         limitDependent = limited;
@@ -454,14 +454,18 @@ bool rootInTable() {
 
 }  // namespace
 
+void ttClear() {
+    if (!ttable[0] || !ttable[1]) return;
+    for (int side = 0; side < 2; side++) {
+        const uint64_t slots = ttblsize + uint64_t(rehash);
+        std::memset(static_cast<void*>(ttable[side]), 0, sizeof(TtSlot) * size_t(slots));
+        std::memset(ttOccupied[side], 0, sizeof(uint32_t) * size_t((slots + 31) / 32));
+    }
+}
+
 void ttNewProblem() {
     ttNewGeneration();
-    if (ttable[0] && ttable[1] && usedPerMille(false) >= kClearPerMille && !rootInTable())
-        for (int side = 0; side < 2; side++) {
-            const uint64_t slots = ttblsize + uint64_t(rehash);
-            std::memset(static_cast<void*>(ttable[side]), 0, sizeof(TtSlot) * size_t(slots));
-            std::memset(ttOccupied[side], 0, sizeof(uint32_t) * size_t((slots + 31) / 32));
-        }
+    if (ttable[0] && ttable[1] && usedPerMille(false) >= kClearPerMille && !rootInTable()) ttClear();
 }
 
 int ttHashfull() { return usedPerMille(true); }

@@ -252,6 +252,8 @@ int tableMegabytes(uint64_t slots);
 // Frees both arrays.
 void releaseTables();
 bool tablesAllocated();
+// Empties both arrays. No search may run meanwhile.
+void ttClear();
 // Starts the generation of a new problem: the slots of earlier ones become
 // the first to be replaced.
 void ttNewGeneration();

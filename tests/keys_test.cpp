@@ -147,7 +147,7 @@ TEST(Keys, InitProblemAgainKeepsTablesAndKeys) {
     // whether anything is rebuilt.
     const uint64_t key = hashcode[0][1][0][0];
     const uint8_t step = nextpos[0][0][0];
-    TtEntry* const tables[2] = {ttable[0], ttable[1]};
+    TtSlot* const tables[2] = {ttable[0], ttable[1]};
     ASSERT_TRUE(tables[0] && tables[1]);
     hashcode[0][1][0][0] = 7;
     nextpos[0][0][0] = 77;

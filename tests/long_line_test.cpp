@@ -64,7 +64,7 @@ TEST(LongLine, EveryWalkTakesTheWholeLine) {
     ASSERT_EQ(n, 1585);
     ASSERT_LE(n, kMaxSearchPly);
 
-    clearTable();
+    ttClear();
     setupSfen(line.sfen);
     TrPnt[1] = 0;
     const uint64_t rootKey = hashbd;

@@ -18,6 +18,7 @@
 #include "movegen/movegen.h"
 #include "search/defence.h"
 #include "search/expand.h"
+#include "search/path.h"
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
@@ -33,9 +34,6 @@ constexpr int kPlayoutsPerPosition = 8;
 constexpr int kPliesPerPlayout = 30;
 constexpr int kDefencesPerAttackerNode = 3;  // checks played from each attacker node to test the defender
 
-void clearTable() {
-    for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
-}
 
 std::string moveText(Move m) {
     static const char kinds[] = " PLNSGBR";
@@ -306,7 +304,7 @@ void crossCheckPlayout(const TestPosition& pos, std::mt19937& rng, Coverage& cov
 }  // namespace
 
 TEST(MoveGeneration, StoresEveryLegalCheckAndEvasionExceptTheIntendedOmissions) {
-    clearTable();
+    ttClear();
     symmetry = 0;
     std::vector<TestPosition> positions = loadPositions("positions.tsv");
     const std::vector<TestPosition> more = loadPositions("movegen_positions.tsv");
@@ -331,7 +329,7 @@ TEST(MoveGeneration, StoresEveryLegalCheckAndEvasionExceptTheIntendedOmissions) 
 
 TEST(MoveGeneration, RootSymmetryKeepsOneHalfOfTheBoard) {
     // Golds on 6c and 4c, the king on 5a, a bishop in hand: a left-right symmetric root.
-    clearTable();
+    ttClear();
     setupSfen("4k4/9/3G1G3/9/9/9/9/9/9 b B 1");
     symmetry = 1;
     const std::vector<Move> stored = generateUnknown(0, "symmetric root");
@@ -431,7 +429,7 @@ TEST(AttackerEvaluation, EstimatesAndOrderKeysOfChildrenNotInTheTable) {
          "4k4/9/9/9/9/9/9/9/9 b B 1", "B*2d P*4b", "2d4b+", 5, -1},
     };
     for (const Case& c : cases) {
-        clearTable();
+        ttClear();
         setupLine(c.sfen, c.before);
         const Move m = usiMove(c.move, 0);
         generateUnknown(0, c.what);
@@ -454,7 +452,7 @@ TEST(AttackerEvaluation, AKeptEstimateBelongsToItsCheckSquare) {
     } checks[] = {{"4k4/9/3G5/9/9/9/9/9/4R4 b - 1", "5i5e", 4}, {"4k4/9/4G4/9/4R4/9/9/9/9 b - 1", "5c6c", 3}};
     clearEstimates();
     for (const auto& c : checks) {
-        clearTable();
+        ttClear();
         setupLine(c.sfen, "");
         generateUnknown(0, c.move);
         const TreeEntry* e = storedEntry(GamePly, usiMove(c.move, 0));
@@ -486,7 +484,7 @@ TEST(AttackerEvaluation, AnEstimateReachingTheThresholdIsFoldedIntoTheNodeResult
     for (const Case& c : cases) {
         const std::string what = "threshold " + std::to_string(c.globalPn) + ", pnbak " + std::to_string(c.pnbak) +
                                  ", dnbak " + std::to_string(c.dnbak);
-        clearTable();
+        ttClear();
         setupSfen("8k/8p/9/9/9/9/9/9/9 b N 1");
         enterNode(0);
         global_pn = c.globalPn;
@@ -538,7 +536,7 @@ TEST(AttackerEvaluation, AChildInTheTableIsStoredWithItsNumbersOrFolded) {
          0, 0},
     };
     for (const Case& c : cases) {
-        clearTable();
+        ttClear();
         setupSfen(kBareKing);
         storeChild(0, m, c.value, c.pn, c.dn, c.marks, reply);
         enterNode(0);
@@ -580,7 +578,7 @@ TEST(AttackerEvaluation, IllegalMovesAndNonChecksAreRejectedBeforeTheyCount) {
         {"a legal check", "G*5b", 1, 0, 1},
     };
     for (const Case& c : cases) {
-        clearTable();
+        ttClear();
         setupSfen(sfen);
         enterNode(0);
         droppawnblack = 1;
@@ -617,7 +615,7 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
         return moves;
     };
     for (const bool proofs : {false, true}) {
-        clearTable();
+        ttClear();
         if (proofs) {
             setupSfen(beforeCapture);
             ttStore(0, capbit, v, 0, kPnInfinite, hints[1]);
@@ -656,7 +654,7 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
         {"another piece's move stays", now, beforeCapture, "5e5c", ROOK, "G*6b", "G*6b"},
     };
     for (const Case& c : cases) {
-        clearTable();
+        ttClear();
         setupSfen(c.beforeCapture);
         ttStore(0, capbit, v, 0, kInfinite, usiMove(c.proofMove, 0));
         setupSfen(c.now);
@@ -672,7 +670,7 @@ TEST(AttackerEvaluation, InsideASimulationOnlyHintedMovesAndMovesOfTheCapturerAr
 }
 
 TEST(MoveGeneration, EvaluatorsStopAtTheEndOfTree) {
-    clearTable();
+    ttClear();
     const auto expectFull = [](int r, const char* what) {
         EXPECT_EQ(r, 0) << what;
         EXPECT_EQ(treeFull, 1) << what;
@@ -704,13 +702,14 @@ constexpr const char* kRookCheckSilver = "4k4/9/5S3/9/9/9/9/9/9 b Rgp 1";
 struct TableChild {
     bool present = false;
     int16_t value = 0, pn = 0, dn = 0;
-    uint64_t marks = 0;
+    bool onPath = false;  // the child's position is also on the search path
 };
 
 }  // namespace
 
 TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
-    const TableChild none, open{true, 9, 5, 3, 0}, onPath{true, 9, 5, 3, MarkOnPath};
+    // A repetition answers with no depth estimate of its own: value 0.
+    const TableChild none, open{true, 9, 5, 3, false}, onPath{true, 0, 5, 3, true};
     struct Case {
         const char* what;
         const char* sfen;
@@ -733,14 +732,22 @@ TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
         {"a child on the current path: a repetition refutes", kRookCheckGold, "P*5d", onPath, kPnInfinite, 0, 0},
     };
     for (const Case& c : cases) {
-        clearTable();
+        ttClear();
         setupLine(c.sfen, "R*5e");
         const Move m = usiMove(c.move, 1), reply = usiMove("5e5d", 0);
-        if (c.child.present) storeChild(1, m, c.child.value, c.child.pn, c.child.dn, c.child.marks, reply);
+        if (c.child.present) storeChild(1, m, c.child.value, c.child.pn, c.child.dn, 0, reply);
+        if (c.child.onPath) {
+            TreeEntry e;
+            int16_t ck, cs;
+            playMove(1, m, e, ck, cs);
+            pathPush(0);
+            undoMove(1, e, ck, cs);
+        }
         TrPnt[GamePly] = 0;
         prepareGenerationNode();
         g_score = kInfinite;
         generateMoves(1, GamePly);
+        if (c.child.onPath) pathPop();
         EXPECT_EQ(g_score, c.child.present ? c.child.value : kInfinite) << c.what << ": smallest open value";
         const TreeEntry* e = storedEntry(GamePly, m);
         ASSERT_NE(e, nullptr) << c.what;
@@ -755,7 +762,7 @@ TEST(DefenderEvaluation, ProofNumbersOrderKeysAndTableHits) {
 }
 
 TEST(DefenderEvaluation, EneedSumsTheStoredProofNumbersAndStopsTheDropsWhenFull) {
-    clearTable();
+    ttClear();
     setupLine(kRookCheck, "R*5e");
     generateUnknown(1, "sum");
     int sum = 0;
@@ -783,7 +790,7 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
 
     // Every evasion mated at equal value: the slice stays empty, the hands
     // unite, and the tie goes to the lowest king square (6b).
-    clearTable();
+    ttClear();
     setupLine(sfen, "R*5e");
     Move legal[kMaxLegalMoves];
     const int n = bruteForceMoves(1, legal);
@@ -796,7 +803,7 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
     EXPECT_EQ(eneed, 0);
 
     // A longer mate wins over the tie-break.
-    clearTable();
+    ttClear();
     for (int i = 0; i < n; i++) {
         const bool longer = legal[i] == usiMove("P*5d", 1);
         storeChild(1, legal[i], int16_t(longer ? v + 2 * kPlyScore : v), 0, kInfinite, 0, reply, gold);
@@ -808,7 +815,7 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
     // A mated promoting interposition lets the unpromoted one try, where the
     // piece may stand: the rook checks along rank i, a pawn on 6h and a
     // silver on 7h can step in.
-    clearTable();
+    ttClear();
     setupLine("9/9/9/9/9/9/9/2sp5/4k4 b R 1", "R*9i");
     for (const char* promoting : {"6h6i+", "7h7i+"}) storeChild(1, usiMove(promoting, 1), v, 0, kInfinite, 0, 0, 0);
     stored = generateHere(1, "promoting interpositions mated");
@@ -816,7 +823,7 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
     EXPECT_TRUE(contains(stored, usiMove("7h7i", 1)));
 
     // A mated pawn drop lets the gold try the same square.
-    clearTable();
+    ttClear();
     setupLine(kRookCheck, "R*5e");
     storeChild(1, usiMove("P*5c", 1), v, 0, kInfinite, 0, reply, 0);
     stored = generateHere(1, "pawn drop mated");
@@ -855,7 +862,7 @@ TEST(DefenderEvaluation, DisproofEstimateCountsTheKingsRoomAndTheAttackersChecks
         {"once the sum reaches the threshold no estimate is made", "9/9/9/9/4k4/9/4G4/9/9 b G 1", "5g5f", "5e5f", 1, 1},
     };
     for (const Case& c : cases) {
-        clearTable();
+        ttClear();
         setupLine(c.sfen, c.check);
         TrPnt[GamePly] = 0;
         prepareGenerationNode();
@@ -871,7 +878,7 @@ TEST(DefenderEvaluation, LongerDefenceAndTieBreaks) {
     // After R*5e: a defender silver on 6d and gold on 4e can take the rook,
     // the gold an attacker silver on 4f too, the king an attacker pawn on 4b,
     // and the defender holds pawns and a gold.
-    clearTable();
+    ttClear();
     setupLine("4k4/5P3/9/3s5/5g3/5S3/9/9/9 b Rg2p 1", "R*5e");
     const auto entry = [](const char* text, int16_t value) {
         const Move m = usiMove(text, 1);

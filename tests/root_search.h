@@ -13,10 +13,6 @@
 #include "solver/state.h"
 #include "usi/position_command.h"
 
-// Empties both arrays of the table.
-inline void clearTable() {
-    for (TtEntry* t : ttable) std::memset(t, 0, sizeof(TtEntry) * size_t(ttblsize + uint64_t(rehash)));
-}
 
 // Sets up the SFEN and the solver state of a first search at the root:
 // no depth limit, no refinement, proofs also stored under their proof hands.

@@ -10,6 +10,7 @@
 #include "capture_stdout.h"
 #include "position/makemove.h"
 #include "search/monitor.h"
+#include "search/path.h"
 #include "root_search.h"
 #include "test_position.h"
 
@@ -18,9 +19,9 @@ namespace {
 // Table entries, in both arrays, whose hand word carries every bit of `bits`.
 int countEntries(uint64_t bits) {
     int n = 0;
-    for (const TtEntry* t : ttable)
+    for (const TtSlot* t : ttable)
         for (uint64_t i = 0; i < ttblsize + uint64_t(rehash); i++)
-            if ((t[i].handWord & bits) == bits) n++;
+            if ((slotWord(t[i], 2) & bits) == bits) n++;
     return n;
 }
 
@@ -102,7 +103,7 @@ protected:
         stopCause = kRunOn;
         depthLimitOn = 0;
         lineWalk = 0;
-        clearTable();
+        ttClear();
     }
     void TearDown() override {
         searchClockMs = savedClock;
@@ -122,7 +123,7 @@ protected:
         prepareRoot(sfen);
         const uint64_t rootHand = capbit;
         const RootResult r = searchRoot();
-        EXPECT_EQ(countEntries(MarkOnPath), 0);
+        EXPECT_EQ(searchPath.depth, 0);
         if (expectedPlies > 0) {
             EXPECT_EQ(r.pn, 0);
             EXPECT_EQ(r.dn, kPnInfinite);
@@ -148,7 +149,7 @@ TEST_F(SearchTest, CollectionMatesHaveTheirLength) {
     ASSERT_GE(rows.size(), 10u);
     for (const TestPosition& row : rows) {
         SCOPED_TRACE(row.id);
-        clearTable();
+        ttClear();
         solve(row.sfen, row.plies);
     }
 }
@@ -177,7 +178,7 @@ const Problem kProblems[] = {
 TEST_F(SearchTest, ProofsAndDisproofs) {
     for (const Problem& p : kProblems) {
         SCOPED_TRACE(p.name);
-        clearTable();
+        ttClear();
         solve(p.sfen, p.plies);
     }
 }
@@ -195,10 +196,10 @@ TEST_F(SearchTest, NoMateIsDisproved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clearTable();
+        ttClear();
         solve(c.sfen, 0);
     }
-    clearTable();
+    ttClear();
     EXPECT_TRUE(solve(cases[0].sfen, 0).hand & MarkDropPawn);
 }
 
@@ -219,7 +220,7 @@ TEST_F(SearchTest, DefenderReplacesMatingPawnDrop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hand);
-        clearTable();
+        ttClear();
         prepareRoot(std::string(position) + c.hand);
         TreeEntry discovery = entryOf(boardMove("5h", "5g"));
         int16_t capturedKind, capturedSide;
@@ -238,7 +239,7 @@ TEST_F(SearchTest, DefenderReplacesMatingPawnDrop) {
         EXPECT_EQ(node.move, c.defence);
         // The pawn drop itself is never searched.
         EXPECT_FALSE(answerAfter(1, {dropMove(1, PAWN, "5h")}).found);
-        EXPECT_EQ(countEntries(MarkOnPath), 0);
+        EXPECT_EQ(searchPath.depth, 0);
         undoMove(0, discovery, capturedKind, capturedSide);
     }
 }
@@ -258,7 +259,7 @@ TEST_F(SearchTest, ProofHandAndMateScore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sfen);
-        clearTable();
+        ttClear();
         const RootResult r = solve(c.sfen, 1);
         EXPECT_EQ(r.hand, c.hand);
         EXPECT_EQ(r.result, c.result);
@@ -275,7 +276,7 @@ TEST_F(SearchTest, NodeWithoutSearchableCheckStoresNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clearTable();
+        ttClear();
         prepareRoot(c.sfen);
         NodeExp = 0;
         const RootResult r = searchRoot();
@@ -288,7 +289,7 @@ TEST_F(SearchTest, NodeWithoutSearchableCheckStoresNothing) {
     }
 
     // P5c-5b+ is a check, but its estimate already reaches the threshold 1.
-    clearTable();
+    ttClear();
     prepareRoot("4k4/9/4P4/9/9/9/9/9/9 b 2r2b4g4s4n4l17p 1");
     NodeExp = 0;
     PnDn pn, dn;
@@ -311,7 +312,7 @@ TEST_F(SearchTest, StopLeavesNoPathMark) {
     const char* sfen = "4k4/9/PPPPPPPPP/9/9/9/9/9/9 b B4L2rb4g4s4n9p 1";  // mate in 11, thousands of nodes
     for (const bool byTime : {false, true}) {
         SCOPED_TRACE(byTime ? "time limit" : "stop request");
-        clearTable();
+        ttClear();
         prepareRoot(sfen);
         clockCalls = 0;
         stopAtCall = 500;
@@ -331,7 +332,7 @@ TEST_F(SearchTest, StopLeavesNoPathMark) {
         EXPECT_EQ(stopCause, 1);
         EXPECT_GT(clockCalls, 400);
         EXPECT_LT(clockCalls, 600);  // the search ends soon after the stop
-        EXPECT_EQ(countEntries(MarkOnPath), 0);
+        EXPECT_EQ(searchPath.depth, 0);
         // The stopped root stores a neutral entry.
         const Answer root = answerAfter(0, {});
         ASSERT_TRUE(root.found);
@@ -363,7 +364,7 @@ TEST_F(SearchTest, MateScoreLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clearTable();
+        ttClear();
         prepareRoot("4k4/9/4P4/9/9/9/9/9/9 b G2S2r2b3g2s4n4l17p 1");
         TreeEntry check = entryOf(dropMove(0, GOLD, c.check));
         int16_t capturedKind, capturedSide;
@@ -388,16 +389,16 @@ TEST_F(SearchTest, MateScoreLimit) {
     }
 }
 
-// Thresholds of the attacker nodes below the defender node under test, read
-// from their on-path entries when each first searches a child.
+// Thresholds of the attacker nodes below the defender node under test: an
+// attacker node sets global_pn to its threshold before it expands, and the
+// clock shows it when the node first searches a child.
 std::vector<PnDn> childThresholds;
 bool childEntered;
 uint64_t thresholdProbeClock() {
     if (GamePly == 3) childEntered = true;
     if (GamePly == 4 && childEntered) {
         childEntered = false;
-        for (uint64_t i = 0; i < ttblsize + uint64_t(rehash); i++)
-            if (ttable[0][i].handWord & MarkOnPath) childThresholds.push_back(ttable[0][i].pn);
+        childThresholds.push_back(global_pn);
     }
     return 1000;
 }

@@ -12,8 +12,9 @@
 
 #include "capture_stdout.h"
 #include "position/keys.h"
-#include "search/tt.h"
+#include "search/path.h"
 #include "search/state.h"
+#include "search/tt.h"
 #include "solver/state.h"
 
 namespace {
@@ -57,6 +58,13 @@ struct Slot {
 // reaches back across the wrap of the generation counter.
 constexpr uint8_t kGeneration = 1;
 
+// A position of the search path with the board under test.
+struct OnPath {
+    uint64_t hand;
+    int16_t ply;
+    int side = 0;
+};
+
 struct Context {
     uint64_t hand = G1;  // capbit; the attacker's Captured follows it
     int16_t defenderPawns = 0;
@@ -69,6 +77,7 @@ struct Context {
     int16_t globalPn = 0;
     int16_t pathDependence = kNoDependence;  // what the stored result rests on
     uint8_t limitDependent = 0;              // the stored disproof rests on the refinement limit
+    std::vector<OnPath> path{};              // positions of the search path with this board
 };
 
 enum Op { LOOKUP, STORE, STORE_RESULT };
@@ -141,19 +150,29 @@ const Case kCases[] = {
      .before = {{0, X, G1, 0, PINF, 7, kMove}},
      .answer = {0, 0, 0, 0, G1, 0}},
 
-    // Cycles and dominance on the path.
-    {.name = "OnPathMakesLaterProofARepetition",
-     .before = {{0, B, G1 | MarkOnPath, 5, 3, 1, kMove}, {1, B, G1, 0, PINF, 7, kOther}},
-     .answer = {.found = 1, .value = 1, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .cycle = 1, .dependence = 1}},
-    {.name = "OnPathEntryReadsAsDisproofOfItsPly",
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kMove}, {1, B, G1, 0, PINF, 7, kOther}},
-     .answer = {.found = 1, .value = 1, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .cycle = 1, .dependence = 1}},
-    {.name = "ProofBeforeOnPathEntryStillProves",
-     .before = {{0, B, G1, 0, PINF, 7, kOther}, {1, B, G1 | MarkOnPath, 5, 0, 1, kMove}},
-     .answer = {1, 7, 0, PINF, G1, kOther, 1}},
-    {.name = "LargerHandOnPathSetsCycle",
-     .before = {{0, B, G1 | P1 | MarkOnPath, 5, 0, 3, kMove}},
-     .answer = {.found = 1, .value = 3 + kP, .pn = PINF, .dn = 0, .handWord = G1, .pv = kMove, .cycle = 1, .dependence = 3}},
+    // Repetitions of the search path: the same board with the same or a
+    // smaller attacker's hand, the same side to move. A repetition outweighs
+    // a proof, which may pass through the path.
+    {.name = "RepetitionReadsAsDisproofOfItsPly",
+     .ctx = {.gameCnt = 6, .path = {{G1, 1}}},
+     .before = {{0, B, G1, 0, PINF, 7, kOther}},
+     .answer = {.found = 1, .value = 0, .pn = PINF, .dn = 0, .handWord = G1, .pv = kOther, .cycle = 1, .dependence = 1}},
+    {.name = "RepetitionWithoutAnEntry",
+     .ctx = {.gameCnt = 6, .path = {{G1, 3}}},
+     .answer = {.found = 1, .value = 0, .pn = PINF, .dn = 0, .handWord = G1, .pv = 0, .cycle = 1, .dependence = 3}},
+    {.name = "RepetitionOfTheHighestPositionCounts",
+     .ctx = {.gameCnt = 6, .path = {{G1 | P1, 1}, {G1, 3}}},
+     .answer = {.found = 1, .value = 0, .pn = PINF, .dn = 0, .handWord = G1, .pv = 0, .cycle = 1, .dependence = 1}},
+    {.name = "LargerHandIsNoRepetition",
+     .ctx = {.hand = G1 | P1, .gameCnt = 6, .path = {{G1, 1}}},
+     .before = {{0, B, G1 | P1, 4, 6, 8, kMove}},
+     .answer = {1, 8, 4, 6, G1 | P1, kMove}},
+    {.name = "IncomparableHandIsNoRepetition",
+     .ctx = {.hand = S1, .gameCnt = 6, .path = {{G1, 1}}},
+     .answer = {0, 0, 0, 0, S1, 0}},
+    {.name = "OtherSideToMoveIsNoRepetition",
+     .ctx = {.gameCnt = 6, .path = {{G1, 1, 1}}},
+     .answer = {0, 0, 0, 0, G1, 0}},
 
     // Entries that answer at once, or count like any other.
     {.name = "ForcedDisproofAnswersAtOnce",
@@ -291,18 +310,6 @@ const Case kCases[] = {
      .store = {G1, 9, 3, 4, kMove},
      .written = 0,
      .after = {{0, B, G1, 0, PINF, 5, kOther}}},
-    {.name = "OnPathStoreMarksKeptProof",
-     .before = {{0, B, G1, 0, PINF, 5, kOther}},
-     .op = STORE,
-     .store = {G1 | MarkOnPath | MarkDropPawn, 1, 5, 0, kMove},
-     .written = 0,
-     .after = {{0, B, G1 | MarkOnPath | MarkDropPawn, 0, PINF, 5, kOther}}},
-    {.name = "NonProofClearsOnPathOfKeptProof",
-     .before = {{0, B, G1 | MarkOnPath, 0, PINF, 5, kOther}},
-     .op = STORE_RESULT,
-     .store = {G1, 9, 3, 4, kMove},
-     .written = 0,
-     .after = {{0, B, G1, 0, PINF, 5, kOther}}},
     {.name = "LineWalkOverwritesProof",
      .ctx = {.lineWalk = 1},
      .before = {{0, B, G1, 0, PINF, 5, kOther}},
@@ -375,13 +382,13 @@ const Case kCases[] = {
     {.name = "OldestGenerationGoesFirstAcrossTheWrap",
      .before = {{.at = 20, .key = X, .handWord = 0, .pn = 1, .dn = 1, .value = 1, .move = kOther, .age = 1},
                 {.at = 30, .key = X, .handWord = 0, .pn = 0, .dn = PINF, .value = 3000, .move = kOther, .age = 3},
-                {.at = 40, .key = X, .handWord = MarkOnPath, .pn = 5, .dn = 0, .value = 1, .move = kOther, .age = 2}},
+                {.at = 40, .key = X, .handWord = MarkSolutionPath, .pn = 5, .dn = 0, .value = 1, .move = kOther, .age = 2}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
      .after = {{30, B, G1, 7, 7, 2, kMove}}},
     {.name = "SmallestProofNumberGoesFirst",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}, {20, X, 0, PINF, 0, 1, kOther},
+     .before = {{5, X, MarkSolutionPath, 5, 0, 1, kOther}, {10, X, 0, 0, PINF, 4, kOther}, {20, X, 0, PINF, 0, 1, kOther},
                 {30, X, 0, 3, 1, 1, kOther}, {40, X, 0, 2, 9, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
@@ -412,48 +419,43 @@ const Case kCases[] = {
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
      .after = {{10, X, 0, 0, PINF, 40, kOther}, {20, B, G1, 7, 7, 2, kMove}}},
-    {.name = "PathSolutionAndForcedSlotsKeptOverEveryProof",
-     .before = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {6, X, MarkSolutionPath, 0, PINF, 1, kOther},
-                {7, X, MarkForcedDisproof, 0, PINF, 1, kOther}, {60, X, 0, 0, PINF, 30000, kOther}},
+    {.name = "SolutionAndForcedSlotsKeptOverEveryProof",
+     .before = {{6, X, MarkSolutionPath, 0, PINF, 1, kOther}, {7, X, MarkForcedDisproof, 0, PINF, 1, kOther},
+                {60, X, 0, 0, PINF, 30000, kOther}},
      .fill = true,
-     .filler = {0, X, MarkOnPath, 5, 0, 1, kOther},
+     .filler = {0, X, MarkSolutionPath, 5, 0, 1, kOther},
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{5, X, MarkOnPath, 5, 0, 1, kOther}, {60, B, G1, 7, 7, 2, kMove}}},
+     .after = {{6, X, MarkSolutionPath, 0, PINF, 1, kOther}, {60, B, G1, 7, 7, 2, kMove}}},
     {.name = "FirstSlotGoesOnTies",
      .before = {{20, X, 0, 3, 3, 1, kOther}, {40, X, 0, 3, 3, 1, kOther}},
      .fill = true,
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
      .after = {{20, B, G1, 7, 7, 2, kMove}, {40, X, 0, 3, 3, 1, kOther}}},
-    {.name = "WindowOfPathEntriesGivesUpItsFirst",
+    {.name = "WindowOfSolutionEntriesGivesUpItsFirst",
      .fill = true,
-     .filler = {0, X, MarkOnPath, 5, 0, 1, kOther},
+     .filler = {0, X, MarkSolutionPath, 5, 0, 1, kOther},
      .op = STORE_RESULT,
      .store = {G1, 2, 7, 7, kMove},
-     .after = {{0, B, G1, 7, 7, 2, kMove}, {1, X, MarkOnPath, 5, 0, 1, kOther}}},
+     .after = {{0, B, G1, 7, 7, 2, kMove}, {1, X, MarkSolutionPath, 5, 0, 1, kOther}}},
 
-    // The node's own on-path entry.
-    {.name = "ResultOverwritesOwnOnPathEntry",
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
+    // Where a store goes: the board key, or the path or sequence key for
+    // what holds on this path only.
+    {.name = "ResultGoesToBoardKey",
      .op = STORE_RESULT,
      .store = {G1, 6, 0, PINF, kMove},
      .after = {{0, B, G1, 0, PINF, 6, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     {.name = "DisproofStoreGoesToPathKey",
-     .ctx = {.globalPn = 17},
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE,
      .store = {G1, 3, PINF, 0, kMove},
-     .after = {{0, B, G1, 17, 1, 1, kOther}, {1, P, G1, PINF, 0, 3, kMove}}},
+     .after = {{0, P, G1, PINF, 0, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     {.name = "OpenStoreStaysOnBoardKey",
-     .ctx = {.globalPn = 17},
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE,
      .store = {G1, 3, 4, 6, kMove},
      .after = {{0, B, G1, 4, 6, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
-    {.name = "DisproofResultStaysOnBoardKey",
+    {.name = "DisproofResultRestingOnItselfStaysOnBoardKey",
      .ctx = {.gameCnt = 4, .pathDependence = 4},
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, PINF, 0, kMove},
      .after = {{0, B, G1, PINF, 0, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
@@ -461,57 +463,42 @@ const Case kCases[] = {
     // only on this path; the value keeps the ply it rests on.
     {.name = "PathDependentDisproofResultGoesToSequenceKey",
      .ctx = {.gameCnt = 4, .pathDependence = 2},
-     .before = {{0, B, G1 | MarkOnPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, PINF, 0, kMove},
-     .after = {{0, B, G1, 1, 1, 1, kOther}, {1, Q, G1, PINF, 0, 2, kMove}}},
+     .after = {{0, Q, G1, PINF, 0, 2, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
     // A disproof under the limit keeps its budget in the value: kept under
-    // the path key when it rests on the parent, not kept when higher up.
+    // the sequence key when it rests on the parent, not kept when higher up.
     {.name = "RefinementPathDependentDisproofOnParentKept",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4, .pathDependence = 3, .limitDependent = 1},
-     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 6, PINF, 0, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, Q, G1 | MarkRefinement, PINF, 0, 6, kMove}}},
+     .after = {{0, Q, G1 | MarkRefinement, PINF, 0, 6, kMove}}},
     {.name = "RefinementDisproofRestingHigherUpNotKept",
      .ctx = {.gameCnt = 4, .inHenbetsu = 1, .maxSearchDepth = kLimitAt4, .pathDependence = 2, .limitDependent = 1},
-     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 6, PINF, 0, kMove},
      .written = 0,
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, 0, 0, 0, 0, 0, 0}}},
+     .after = {{0, 0, 0, 0, 0, 0, 0}}},
     {.name = "RefinementResultStaysOnBoardKey",
      .ctx = {.inHenbetsu = 1},
-     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, 4, 6, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 4, 6, 3, kMove}, {1, 0, 0, 0, 0, 0, 0}}},
-    {.name = "RefinementStoreNeutralisesWithPnOne",
-     .ctx = {.inHenbetsu = 1, .globalPn = 17},
-     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
+     .after = {{0, B, G1 | MarkRefinement, 4, 6, 3, kMove}}},
+    {.name = "RefinementStoreGoesToPathKey",
+     .ctx = {.inHenbetsu = 1},
      .op = STORE,
      .store = {G1, 3, 4, 6, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, P, G1 | MarkRefinement, 4, 6, 3, kMove}}},
-    {.name = "RefinementProofClearsOnPathMark",
+     .after = {{0, P, G1 | MarkRefinement, 4, 6, 3, kMove}}},
+    {.name = "RefinementProofIsAnOrdinaryOne",
      .ctx = {.inHenbetsu = 1},
-     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 7, 0, PINF, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, B, G1, 0, PINF, 7, kMove}}},
-    // Before this, the mark stayed behind and later searches of the same
-    // refinement met a repetition that was not there.
-    {.name = "RefinementDisproofForEveryLimitClearsOnPathMark",
+     .after = {{0, B, G1, 0, PINF, 7, kMove}}},
+    {.name = "RefinementDisproofForEveryLimitIsAnOrdinaryOne",
      .ctx = {.inHenbetsu = 1},
-     .before = {{0, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, PINF, 0, kMove},
-     .after = {{0, B, G1 | MarkRefinement, 1, 1, 1, kOther}, {1, B, G1, PINF, 0, 3, kMove}}},
-    {.name = "RefinementOnPathEntrySkipsPlainEntry",
-     .ctx = {.inHenbetsu = 1},
-     .before = {{0, B, G1, 3, 3, 1, kOther}},
-     .op = STORE,
-     .store = {G1 | MarkOnPath, 1, 5, 0, kMove},
-     .after = {{0, B, G1, 3, 3, 1, kOther}, {1, B, G1 | MarkOnPath | MarkRefinement, 5, 0, 1, kMove}}},
+     .after = {{0, B, G1, PINF, 0, 3, kMove}}},
     {.name = "MasterStoresUnderPathKey",
      .ctx = {.master = 1},
      .op = STORE,
@@ -524,15 +511,8 @@ const Case kCases[] = {
      .op = STORE_RESULT,
      .store = {G1, 3, 0, PINF, kMove},
      .after = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, PINF, 3, kMove}}},
-    {.name = "SolutionPathTakesOnPathMark",
-     .before = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}},
-     .op = STORE,
-     .store = {G1 | MarkOnPath, 1, 5, 0, kMove},
-     .after = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, PINF, 5, kOther},
-               {1, P, G1 | MarkSolutionPath | MarkOnPath, 5, 0, 1, kMove}}},
-    {.name = "SolutionPathResultClearsMarkAndOverwritesPathEntry",
-     .before = {{0, B, G1 | MarkSolutionPath | MarkOnPath, 0, PINF, 5, kOther},
-                {1, P, G1 | MarkSolutionPath | MarkOnPath, 5, 0, 1, kOther}},
+    {.name = "SolutionPathResultOverwritesPathEntry",
+     .before = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 5, 0, 1, kOther}},
      .op = STORE_RESULT,
      .store = {G1, 3, 0, PINF, kMove},
      .after = {{0, B, G1 | MarkSolutionPath, 0, PINF, 5, kOther}, {1, P, G1 | MarkSolutionPath, 0, PINF, 3, kMove}}},
@@ -558,11 +538,6 @@ const Case kCases[] = {
      .op = STORE_RESULT,
      .store = {G1, 5, 0, PINF, kMove},
      .after = {{0, B, G1, 0, PINF, 5, kMove}}},
-    {.name = "SimulationKeepsOnPathNumbers",
-     .ctx = {.mudaPiece = 3},
-     .op = STORE,
-     .store = {G1 | MarkOnPath, 1, 9, 0, kMove},
-     .after = {{0, B, G1 | MarkOnPath, 9, 0, 1, kMove}}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -615,9 +590,9 @@ protected:
         ttGeneration = savedGeneration;
     }
 
-    static TtEntry* window(int side) { return ttable[side] + homeSlot(kHashKey); }
+    static TtSlot* window(int side) { return ttable[side] + homeSlot(kHashKey); }
     static void clearWindows() {
-        for (int s = 0; s < 2; s++) std::memset(window(s), 0, sizeof(TtEntry) * size_t(rehash + 1));
+        for (int s = 0; s < 2; s++) std::memset(window(s), 0, sizeof(TtSlot) * size_t(rehash + 1));
     }
 
     std::vector<uint64_t> savedKeys;
@@ -651,18 +626,32 @@ TEST_P(TtCaseTest, Window) {
         const uint64_t generation = (kGeneration - uint64_t(s.age)) & kGenerationMask;
         return ((s.key ^ s.index << 32) & kSlotKeyMask) | generation << kGenerationShift;
     };
-    TtEntry* w = window(c.side);
+    TtSlot* w = window(c.side);
     const auto slot = [&](const Slot& s) {
         return TtEntry{slotKeyOf(s), uint32_t(s.handWord | MarkUsed), s.move, s.value, s.pn, s.dn};
     };
     if (c.fill)
-        for (int i = 0; i <= rehash; i++) w[i] = slot(c.filler);
-    for (const Slot& s : c.before) w[s.at] = slot(s);
+        for (int i = 0; i <= rehash; i++) writeSlot(w[i], slot(c.filler));
+    for (const Slot& s : c.before) writeSlot(w[s.at], slot(s));
     for (int i = 0; i <= rehash; i++) markSlotWritten(c.side, homeSlot(kHashKey) + uint64_t(i));
+    for (const OnPath& o : c.ctx.path) {
+        capbit = o.hand;
+        GameCnt = o.ply;
+        pathPush(o.side);
+    }
+    capbit = c.ctx.hand;
+    GameCnt = c.ctx.gameCnt;
+    struct PathCleared {
+        size_t n;
+        ~PathCleared() {
+            for (size_t i = 0; i < n; i++) pathPop();
+        }
+    } pathCleared{c.ctx.path.size()};
     const auto checkAfter = [&] {
         for (const Slot& s : c.after) {
             SCOPED_TRACE("slot " + std::to_string(s.at));
-            const TtEntry& e = w[s.at];
+            TtEntry e;
+            ASSERT_TRUE(readSlot(w[s.at], e));
             EXPECT_EQ(e.key, s.key ? slotKeyOf(s) : 0);
             EXPECT_EQ(e.handWord, s.key ? s.handWord | MarkUsed : 0);
             EXPECT_EQ(e.pn, s.pn);
@@ -740,7 +729,7 @@ TEST(HandExcess, CountsEveryExtraPiece) {
         {P2 | L2, P1 | L1, 2 * kP},
         {P1 | L1, P2 | L2, 0},
         {P2 | L2, P2 | L2, 0},
-        {P2 | L2 | MarkOnPath | MarkUsed, P1 | L1 | MarkFutile, 2 * kP},  // marks are not pieces
+        {P2 | L2 | MarkSolutionPath | MarkUsed, P1 | L1 | MarkFutile, 2 * kP},  // marks are not pieces
         {0x400000, 0x300000, kP},  // four pawns over three: a count, not bits
         {0x300000, 0, 3 * kP},
         {P2, P1 | L1, 0},  // b holds a lance that a lacks
@@ -773,16 +762,17 @@ TEST(TtNewProblem, ClearsOnlyATableHeldByUnrelatedProblems) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const uint64_t n = ttblsize + uint64_t(rehash);
-        for (TtEntry* t : ttable)
+        for (TtSlot* t : ttable)
             for (uint64_t i = 0; i < n; i++)
-                t[i] = i % uint64_t(c.everyNth) ? TtEntry{} : TtEntry{X + i, uint32_t(G1 | MarkUsed), kMove, 3, 0, PINF};
-        TtEntry* home = ttable[0] + homeSlot(kHashKey);
-        if (c.rootThere) home[0] = TtEntry{slotKey(B) | uint64_t(ttGeneration) << kGenerationShift,
-                                          uint32_t(P1 | MarkUsed), kMove, 5, 0, PINF};
+                writeSlot(t[i], i % uint64_t(c.everyNth) ? TtEntry{} : TtEntry{X + i, uint32_t(G1 | MarkUsed), kMove, 3, 0, PINF});
+        TtSlot* home = ttable[0] + homeSlot(kHashKey);
+        if (c.rootThere)
+            writeSlot(home[0], TtEntry{slotKey(B) | uint64_t(ttGeneration) << kGenerationShift, uint32_t(P1 | MarkUsed),
+                                       kMove, 5, 0, PINF});
         ttNewProblem();
         uint64_t used = 0;
-        for (TtEntry* t : ttable)
-            for (uint64_t i = 0; i < n; i++) used += (t[i].handWord & MarkUsed) != 0;
+        for (TtSlot* t : ttable)
+            for (uint64_t i = 0; i < n; i++) used += (slotWord(t[i], 2) & MarkUsed) != 0;
         EXPECT_EQ(used == 0, c.cleared) << used;
     }
     releaseTables();

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "search/threads.h"
 
 namespace {
 
+// The Threads default is 4, or the cores the test may use when fewer.
 const std::vector<std::string> kIdentification = {
     "id name Karvelo-" KARVELO_ABI " 1.0",
     "id author Ilwen Vandrel",
     "option name Do_YoTsume_Search type check default false",
     "option name YoTsume_Second type spin default 30 min 1 max 3600",
+    "option name Threads type spin default " + std::to_string(defaultThreadCount()) + " min 1 max 64",
     "usiok",
 };
 
@@ -36,7 +39,7 @@ TEST(UsiLoop, HandshakeIsExact) {
     EngineProcess e;
     e.send("usi\n");
     std::string raw;
-    for (int i = 0; i < 5; i++) {
+    for (size_t i = 0; i < kIdentification.size(); i++) {
         std::string line;
         ASSERT_TRUE(e.readLine(line));
         raw += line + "\n";
