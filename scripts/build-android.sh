@@ -119,14 +119,25 @@ android/sandbox-check.sh seccomp dist/karvelo-x86
 
 echo "== native and Android answers on tests/data/android_mates.tsv"
 problems=tests/data/android_mates.tsv
-# One engine solves every problem in turn, as a GUI would; each answer is
-# written as its result line and the node count of the last info line with a
-# principal variation before it (deterministic, unlike the other info lines).
-answers() {
-  { printf '%s\n' usi isready usinewgame
+# One engine solves every problem in turn, as a GUI would, with the threads
+# given first; the problem's id and result line go to standard output.
+dialogue() {  # threads, then the engine command
+  local threads=$1
+  shift
+  { printf '%s\n' usi "setoption name Threads value $threads" isready usinewgame
     awk -F'\t' 'NR > 1 { print "position sfen " $2; print "go mate 60000" }' "$problems"
-  } | "$@" | awk '/^info .* pv / { nodes = $0; sub(/.* nodes /, "", nodes); sub(/ .*/, "", nodes) }
+  } | "$@"
+}
+# On one thread, each answer with the node count of the mate line before it
+# (deterministic, unlike the other info lines).
+answers() {
+  dialogue 1 "$@" | awk '/^info .* multipv / { nodes = $0; sub(/.* nodes /, "", nodes); sub(/ .*/, "", nodes) }
       /^checkmate/ { print $0 "  (nodes " (nodes == "" ? "-" : nodes) ")"; nodes = "" }' |
+    paste <(awk -F'\t' 'NR > 1 { print $1 }' "$problems") -
+}
+# On four threads the mates may differ, not their lengths.
+lengths() {
+  dialogue 4 "$@" | awk '/^checkmate/ { print $2 == "nomate" || $2 == "timeout" ? $2 : NF - 1 }' |
     paste <(awk -F'\t' 'NR > 1 { print $1 }' "$problems") -
 }
 answers build-android-native/karvelo >build-android-native/answers.txt
@@ -137,6 +148,13 @@ for abi in "${abis[@]}"; do
   diff build-android-native/answers.txt "build-android-$abi/answers.txt" >&2 ||
     fail "$abi: answers differ from the native build's"
   echo "$abi: the same $count result lines and node counts as the native build"
+done
+lengths build-android-native/karvelo >build-android-native/lengths.txt
+for abi in "${abis[@]}"; do
+  lengths ${runner[$abi]} "dist/karvelo-$abi" >"build-android-$abi/lengths.txt"
+  diff build-android-native/lengths.txt "build-android-$abi/lengths.txt" >&2 ||
+    fail "$abi: on four threads, lengths differ from the native build's"
+  echo "$abi: on four threads, the same $count mate lengths as the native build"
 done
 
 echo "== done in $((SECONDS - started)) s: dist/karvelo-x86 dist/karvelo-arm64-v8a dist/karvelo-armeabi-v7a"
