@@ -120,9 +120,27 @@ int helperCount;
 pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t wake = PTHREAD_COND_INITIALIZER;  // a search to join, or the end
 pthread_cond_t idle = PTHREAD_COND_INITIALIZER;  // the last helper has left its search
-uint64_t searches;  // searches begun so far (guarded by mutex)
-int searching;      // helpers in the current search (guarded by mutex)
-bool ending;        // the helpers are to end (guarded by mutex)
+uint64_t jobs;                    // jobs begun so far (guarded by mutex)
+int working;                      // helpers at the current job (guarded by mutex)
+bool ending;                      // the helpers are to end (guarded by mutex)
+void (*jobPart)(int i, int n);    // the job: a part of some work, or null for a search
+
+// Gives the helpers a job and wakes them.
+void startJob(void (*part)(int, int)) {
+    pthread_mutex_lock(&mutex);
+    jobPart = part;
+    jobs++;
+    working = helperCount;
+    pthread_cond_broadcast(&wake);
+    pthread_mutex_unlock(&mutex);
+}
+
+// Waits until every helper has left the current job.
+void waitForHelpers() {
+    pthread_mutex_lock(&mutex);
+    while (working > 0) pthread_cond_wait(&idle, &mutex);
+    pthread_mutex_unlock(&mutex);
+}
 
 // The margins of the helpers' chosen children over their second-best
 // siblings: a half, an eighth, a third, ... of it (the main thread: a quarter).
@@ -136,18 +154,23 @@ void* helperMain(void* arg) {
     uint64_t seen = 0;
     pthread_mutex_lock(&mutex);
     for (;;) {
-        while (!ending && searches == seen) pthread_cond_wait(&wake, &mutex);
+        while (!ending && jobs == seen) pthread_cond_wait(&wake, &mutex);
         if (ending) break;
-        seen = searches;
+        seen = jobs;
+        void (*const part)(int, int) = jobPart;
         pthread_mutex_unlock(&mutex);
-        takeOverStart();
-        PnDn pn = 1, dn = 1;
-        uint64_t hand = 0;
-        searchInTurns(h.id & 1, pn, dn, hand);
-        if (stopCause == kRunOn && (pn == 0 || dn == 0)) rootSettled.store(true, std::memory_order_relaxed);
-        nodeSink->store(NodeCnt, std::memory_order_relaxed);
+        if (part) {
+            part(h.id, helperCount + 1);
+        } else {
+            takeOverStart();
+            PnDn pn = 1, dn = 1;
+            uint64_t hand = 0;
+            searchInTurns(h.id & 1, pn, dn, hand);
+            if (stopCause == kRunOn && (pn == 0 || dn == 0)) rootSettled.store(true, std::memory_order_relaxed);
+            nodeSink->store(NodeCnt, std::memory_order_relaxed);
+        }
         pthread_mutex_lock(&mutex);
-        if (--searching == 0) pthread_cond_signal(&idle);
+        if (--working == 0) pthread_cond_signal(&idle);
     }
     pthread_mutex_unlock(&mutex);
     return nullptr;
@@ -198,13 +221,9 @@ int threadCount() { return helperCount + 1; }
 int16_t searchRoot(PnDn& pn, PnDn& dn, uint64_t& hand) {
     if (helperCount > 0) {
         saveStart();
-        pthread_mutex_lock(&mutex);
         searchAbort.store(false, std::memory_order_relaxed);
         rootSettled.store(false, std::memory_order_relaxed);
-        searches++;
-        searching = helperCount;
-        pthread_cond_broadcast(&wake);
-        pthread_mutex_unlock(&mutex);
+        startJob(nullptr);
     }
     int16_t result;
     for (;;) {
@@ -216,13 +235,17 @@ int16_t searchRoot(PnDn& pn, PnDn& dn, uint64_t& hand) {
     }
     if (helperCount > 0) {
         searchAbort.store(true, std::memory_order_relaxed);
-        pthread_mutex_lock(&mutex);
-        while (searching > 0) pthread_cond_wait(&idle, &mutex);
-        pthread_mutex_unlock(&mutex);
+        waitForHelpers();
         searchAbort.store(false, std::memory_order_relaxed);
         rootSettled.store(false, std::memory_order_relaxed);
     }
     return result;
+}
+
+void onEveryThread(void (*part)(int i, int n)) {
+    if (helperCount > 0) startJob(part);
+    part(0, helperCount + 1);
+    if (helperCount > 0) waitForHelpers();
 }
 
 uint64_t helperNodes() {

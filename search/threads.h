@@ -37,6 +37,10 @@ int threadCount();
 // turn to turn. Returns what searchAttacker returns for the position.
 int16_t searchRoot(PnDn& pn, PnDn& dn, uint64_t& hand);
 
+// Runs part(i, n) for every thread i of the n, the main thread's 0 among
+// them, and returns when every part is done: work that splits into shares.
+void onEveryThread(void (*part)(int i, int n));
+
 // Nodes the helpers counted since the last resetHelperNodes.
 uint64_t helperNodes();
 void resetHelperNodes();

@@ -5,6 +5,7 @@
 #include "position/keys.h"
 #include "search/path.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 thread_local constinit uint8_t g_cycle;
@@ -456,11 +457,16 @@ bool rootInTable() {
 
 void ttClear() {
     if (!ttable[0] || !ttable[1]) return;
-    for (int side = 0; side < 2; side++) {
-        const uint64_t slots = ttblsize + uint64_t(rehash);
-        std::memset(static_cast<void*>(ttable[side]), 0, sizeof(TtSlot) * size_t(slots));
-        std::memset(ttOccupied[side], 0, sizeof(uint32_t) * size_t((slots + 31) / 32));
-    }
+    // A share of both arrays for each thread: a large table clears that much faster.
+    onEveryThread([](int i, int n) {
+        const uint64_t slots = ttblsize + uint64_t(rehash), words = (slots + 31) / 32;
+        for (int side = 0; side < 2; side++) {
+            const uint64_t from = slots * uint64_t(i) / uint64_t(n), to = slots * uint64_t(i + 1) / uint64_t(n);
+            std::memset(static_cast<void*>(ttable[side] + from), 0, sizeof(TtSlot) * size_t(to - from));
+            const uint64_t wordFrom = words * uint64_t(i) / uint64_t(n), wordTo = words * uint64_t(i + 1) / uint64_t(n);
+            std::memset(ttOccupied[side] + wordFrom, 0, sizeof(uint32_t) * size_t(wordTo - wordFrom));
+        }
+    });
 }
 
 void ttNewProblem() {
