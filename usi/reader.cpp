@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "search/monitor.h"
 
 pthread_mutex_t queueMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t queueFilled = PTHREAD_COND_INITIALIZER;
 
 namespace {
 
@@ -20,12 +20,12 @@ struct QueuedLine {
     size_t length;
 };
 
-QueuedLine* queueHead;                // oldest line, nullptr when the queue is empty
-QueuedLine* queueTail;                // newest line
-std::atomic<size_t> queuedCount{0};   // lines in the queue, readable without the lock
-std::atomic<bool> inputEnded{false};  // queueEnd was called and popCommand has not yet reported it
+// Guarded by queueMutex; queueFilled wakes the main thread waiting for a line.
+QueuedLine* queueHead;  // oldest line, nullptr when the queue is empty
+QueuedLine* queueTail;  // newest line
+bool inputEnded;        // queueEnd was called and popCommand has not yet reported it
 
-constexpr useconds_t kIdlePause = 100000;  // 100 ms between looks at an empty queue
+constexpr useconds_t kMemoryPause = 100000;  // 100 ms between tries for a line's memory
 
 char* textOf(QueuedLine* node) { return reinterpret_cast<char*>(node + 1); }
 
@@ -59,7 +59,7 @@ bool queueLine(const char* text, size_t length) {
     // Memory runs short only when the table has taken nearly all of it; the
     // line then waits until the main thread has given some back.
     QueuedLine* node;
-    while (!(node = static_cast<QueuedLine*>(std::malloc(sizeof(QueuedLine) + length + 1)))) usleep(kIdlePause);
+    while (!(node = static_cast<QueuedLine*>(std::malloc(sizeof(QueuedLine) + length + 1)))) usleep(kMemoryPause);
     node->next = nullptr;
     node->length = length;
     std::memcpy(textOf(node), text, length);
@@ -71,31 +71,31 @@ bool queueLine(const char* text, size_t length) {
     else
         queueHead = node;
     queueTail = node;
-    queuedCount.fetch_add(1);
+    pthread_cond_signal(&queueFilled);
     pthread_mutex_unlock(&queueMutex);
     return true;
 }
 
-void queueEnd() { inputEnded.store(true); }
+void queueEnd() {
+    pthread_mutex_lock(&queueMutex);
+    inputEnded = true;
+    pthread_cond_signal(&queueFilled);
+    pthread_mutex_unlock(&queueMutex);
+}
 
 const char* popCommand() {
     static char line[kMaxLineLength + 1];
-    for (;;) {
-        // The end mark is read before the count: it is set after the last
-        // line was queued, so a set mark with an empty queue is the end.
-        const bool ended = inputEnded.load();
-        if (queuedCount.load() > 0) break;
-        if (ended) {
-            inputEnded.store(false);
-            return nullptr;
-        }
-        usleep(kIdlePause);
-    }
     pthread_mutex_lock(&queueMutex);
+    while (!queueHead && !inputEnded) pthread_cond_wait(&queueFilled, &queueMutex);
     QueuedLine* node = queueHead;
+    if (!node) {
+        // The end, once every line queued before it has been taken.
+        inputEnded = false;
+        pthread_mutex_unlock(&queueMutex);
+        return nullptr;
+    }
     queueHead = node->next;
     if (!queueHead) queueTail = nullptr;
-    queuedCount.fetch_sub(1);
     pthread_mutex_unlock(&queueMutex);
     std::memcpy(line, textOf(node), node->length + 1);
     std::free(node);
