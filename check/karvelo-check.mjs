@@ -35,6 +35,8 @@ them, or a position in SFEN given as one argument.
                      of this source tree, else karvelo on the PATH)
   --jobs N           engine processes at once (default: the number of cores)
   --hash MB          USI_Hash of each engine, 1 to 4000 (default 256)
+  --threads N        search threads of each engine, 1 to 64 (default 1: with
+                     an engine per core, the most problems are done)
   --time S           time limit per problem in seconds, fractions allowed
                      (default 60)
   --no-yozume        do not search for alternative solutions
@@ -87,6 +89,7 @@ export function parseArgs(argv) {
     engine: null,
     jobs: availableParallelism(),
     hash: 256,
+    threads: 1,
     time: 60,
     yozume: true,
     yozumeTime: 30,
@@ -113,6 +116,7 @@ export function parseArgs(argv) {
       case "--engine": runOnly(); o.engine = value(); break;
       case "--jobs": runOnly(); o.jobs = integer(a, value(), 1); break;
       case "--hash": runOnly(); o.hash = integer(a, value(), 1, MAX_HASH); break;
+      case "--threads": runOnly(); o.threads = integer(a, value(), 1, 64); break;
       case "--time": runOnly(); o.time = seconds(a, value()); break;
       case "--no-yozume": runOnly(); o.yozume = false; break;
       case "--yozume-time": runOnly(); o.yozumeTime = integer(a, value(), 1, 3600); break;

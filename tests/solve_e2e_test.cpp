@@ -11,11 +11,15 @@
 
 namespace {
 
-// Starts an engine, sends the handshake and the setoption lines, and enters the game loop.
+// Starts an engine, sends the handshake and the setoption lines, and enters
+// the game loop. One search thread: among mates of one length, the moves
+// given then do not depend on the timing of threads (tests/threads_test.cpp
+// has the searches on several).
 void startGame(EngineProcess& e, const std::vector<std::string>& options = {}) {
     e.sendLine("usi");
     e.readUntil("usiok");
     e.sendLine("setoption name USI_Hash value 16");
+    e.sendLine("setoption name Threads value 1");
     for (const auto& o : options) e.sendLine(o);
     e.sendLine("isready");
     e.readUntil("readyok");

@@ -43,7 +43,7 @@ const LENGTH_PROVED = /length proved/;
 export class Engine {
   /**
    * @param {string} path the engine program
-   * @param {{hash: number, yozume: boolean, yozumeTime: number}} options
+   * @param {{hash: number, threads?: number, yozume: boolean, yozumeTime: number}} options
    */
   constructor(path, options) {
     this.path = path;
@@ -93,6 +93,7 @@ export class Engine {
     const usiok = await this.waitFor((text) => text === "usiok", HANDSHAKE_MS);
     if (usiok) return usiok;
     this.send(`setoption name USI_Hash value ${this.options.hash}`);
+    this.send(`setoption name Threads value ${this.options.threads ?? 1}`);
     this.send("setoption name USI_Ponder value false");
     this.send(`setoption name Do_YoTsume_Search value ${this.options.yozume ? "true" : "false"}`);
     this.send(`setoption name YoTsume_Second value ${this.options.yozumeTime}`);

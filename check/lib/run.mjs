@@ -15,7 +15,7 @@ function guardMs(options) {
 }
 
 /**
- * @typedef {{engine: string, jobs: number, hash: number, time: number,
+ * @typedef {{engine: string, jobs: number, hash: number, threads: number, time: number,
  *   yozume: boolean, yozumeTime: number}} RunOptions
  */
 
