@@ -140,21 +140,18 @@ lengths() {
   dialogue 4 "$@" | awk '/^checkmate/ { print $2 == "nomate" || $2 == "timeout" ? $2 : NF - 1 }' |
     paste <(awk -F'\t' 'NR > 1 { print $1 }' "$problems") -
 }
-answers build-android-native/karvelo >build-android-native/answers.txt
-count=$(wc -l <build-android-native/answers.txt)
-[ "$count" = "$(($(wc -l <"$problems") - 1))" ] || fail "native: $count answers for $(($(wc -l <"$problems") - 1)) problems"
-for abi in "${abis[@]}"; do
-  answers ${runner[$abi]} "dist/karvelo-$abi" >"build-android-$abi/answers.txt"
-  diff build-android-native/answers.txt "build-android-$abi/answers.txt" >&2 ||
-    fail "$abi: answers differ from the native build's"
-  echo "$abi: the same $count result lines and node counts as the native build"
-done
-lengths build-android-native/karvelo >build-android-native/lengths.txt
-for abi in "${abis[@]}"; do
-  lengths ${runner[$abi]} "dist/karvelo-$abi" >"build-android-$abi/lengths.txt"
-  diff build-android-native/lengths.txt "build-android-$abi/lengths.txt" >&2 ||
-    fail "$abi: on four threads, lengths differ from the native build's"
-  echo "$abi: on four threads, the same $count mate lengths as the native build"
-done
+# Each program's answers (the function given: answers or lengths) must be the native build's.
+compare() {  # function, what it gives
+  "$1" build-android-native/karvelo >"build-android-native/$1.txt"
+  count=$(wc -l <"build-android-native/$1.txt")
+  [ "$count" = "$(($(wc -l <"$problems") - 1))" ] || fail "native: $count answers for $(($(wc -l <"$problems") - 1)) problems"
+  for abi in "${abis[@]}"; do
+    "$1" ${runner[$abi]} "dist/karvelo-$abi" >"build-android-$abi/$1.txt"
+    diff "build-android-native/$1.txt" "build-android-$abi/$1.txt" >&2 || fail "$abi: $2 differ from the native build's"
+    echo "$abi: the same $count $2 as the native build"
+  done
+}
+compare answers "result lines and node counts"
+compare lengths "mate lengths on four threads"
 
 echo "== done in $((SECONDS - started)) s: dist/karvelo-x86 dist/karvelo-arm64-v8a dist/karvelo-armeabi-v7a"

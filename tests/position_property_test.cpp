@@ -21,6 +21,15 @@
 
 namespace {
 
+// Two arrays of one type hold the same bytes. (Not memcmp: GCC's
+// undefined-behaviour sanitizer takes a thread_local array passed to it for
+// a null pointer.)
+template <class T>
+bool sameArrays(const T& a, const T& b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    return std::equal(x, x + sizeof a, reinterpret_cast<const unsigned char*>(&b));
+}
+
 constexpr int kPlayoutsPerPosition = 8;
 constexpr int kPliesPerPlayout = 100;
 
@@ -127,8 +136,8 @@ std::string freshSetupErrors(bool pawnsKept, int handKind = 0, int handDelta = 0
     if (hashbd != bd) err += " hashbd";
     if (capbit != cap) err += " capbit";
     if (sougyoku != both) err += " sougyoku";
-    if (std::memcmp(PieceCnt, cnt, sizeof cnt) != 0) err += " PieceCnt";
-    if (pawnsKept && std::memcmp(PawnCnt, pawns, sizeof pawns) != 0) err += " PawnCnt";
+    if (PieceCnt[0] != cnt[0] || PieceCnt[1] != cnt[1]) err += " PieceCnt";
+    if (pawnsKept && !sameArrays(PawnCnt, pawns)) err += " PawnCnt";
     std::memcpy(PieceList, list, sizeof list);
     std::memcpy(PieceCnt, cnt, sizeof cnt);
     std::memcpy(Pindex, index, sizeof index);
@@ -206,7 +215,7 @@ void expectCheckAnalysis(const AttackMap map0, const std::string& where) {
     computeAttacks(0, map);
     do_atak = 0;
     ASSERT_EQ(std::memcmp(map, map0, sizeof map), 0) << where << ": the analysis changed the map";
-    ASSERT_EQ(std::memcmp(mv_sq, lines, sizeof lines), 0) << where << ": mv_sq";
+    ASSERT_TRUE(sameArrays(mv_sq, lines)) << where << ": mv_sq";
     ASSERT_EQ(check_piece, contact) << where;
     if (contact < 0) return;
     cp_atak = 1;
@@ -257,8 +266,8 @@ void checkLightMoves(int side, const Move* moves, const std::vector<int>& trials
             ASSERT_EQ(foreseen, pieceAttacks(x, oppKing)) << at() << ": wouldAttack";
         }
         ASSERT_EQ(GameCnt, before.gameCnt + 1) << at();
-        ASSERT_TRUE(std::memcmp(Captured, before.captured, sizeof Captured) == 0) << at();
-        ASSERT_TRUE(std::memcmp(PawnCnt, before.pawnCnt, sizeof PawnCnt) == 0) << at();
+        ASSERT_TRUE(sameArrays(Captured, before.captured)) << at();
+        ASSERT_TRUE(sameArrays(PawnCnt, before.pawnCnt)) << at();
         ASSERT_EQ(GamePly, before.gamePly) << at();
         ASSERT_EQ(listErrors(), "") << at();
         const int handKind = side != 0 ? 0 : isDropFrom(f) ? droppedKind(f) : unpromoted[ck];
@@ -332,7 +341,7 @@ void playout(const TestPosition& pos, std::mt19937& rng) {
         ASSERT_EQ(listErrors(), "") << at();
         ASSERT_EQ(freshSetupErrors(true), "") << at();
         ASSERT_EQ(pieceCensus(), census) << at();
-        ASSERT_TRUE(std::memcmp(board, light.board, sizeof board) == 0 && std::memcmp(color, light.color, sizeof color) == 0)
+        ASSERT_TRUE(sameArrays(board, light.board) && sameArrays(color, light.color))
             << at() << ": light and full make differ on the board";
         ASSERT_EQ(hashkey, light.hashkey) << at();
         ASSERT_EQ(hashbd, light.hashbd) << at();
