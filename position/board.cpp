@@ -20,11 +20,11 @@ thread_local constinit int16_t Pindex[kSquares];
 thread_local constinit int16_t PawnCnt[2][9];
 thread_local constinit int16_t Captured[2][KIND_NB];
 
-thread_local constinit GameRecord GameList[kPathSize];
+thread_local constinit GameRecord GameList[kPathSize]{};
 thread_local constinit int16_t GameCnt;
 thread_local constinit int16_t GamePly;
 
-thread_local constinit TreeEntry Tree[kTreeSize];
+thread_local constinit TreeEntry Tree[kTreeSize]{};
 thread_local constinit int16_t TrPnt[kPathSize];
 
 thread_local constinit uint8_t sougyoku;

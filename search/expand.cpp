@@ -27,8 +27,8 @@ thread_local constinit uint64_t gcap;
 thread_local constinit int16_t droppawnmate;
 thread_local constinit uint64_t cphash;
 thread_local constinit uint16_t longestDefence;
-thread_local constinit CheckEstimate checkEstimates[kEstimateMask + 1];
-thread_local constinit EvasionEstimate evasionEstimates[kEstimateMask + 1];
+thread_local constinit CheckEstimate checkEstimates[kEstimateMask + 1]{};
+thread_local constinit EvasionEstimate evasionEstimates[kEstimateMask + 1]{};
 
 void clearEstimates() {
     std::memset(checkEstimates, 0, sizeof checkEstimates);

@@ -2,7 +2,7 @@
 
 #include "position/keys.h"
 
-thread_local constinit SearchPath searchPath;
+thread_local constinit SearchPath searchPath{};
 
 namespace {
 
