@@ -5,6 +5,7 @@
 #include "position/board.h"
 #include "report/info.h"
 #include "search/monitor.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "solver/state.h"
 #include "usi/loop.h"
@@ -16,6 +17,7 @@ struct FreshState {
     bool doYoTsume, positionReceived;
     int32_t yoTsumeSecond, pvCount;
     uint64_t hashSlots;
+    int32_t threadsOption;
     int16_t turnCode;
     SolveMode globalIsNew;
 } fresh;
@@ -31,6 +33,7 @@ void saveFreshState() {
     fresh.yoTsumeSecond = yoTsumeSecond;
     fresh.pvCount = pv_count;
     fresh.hashSlots = hashSlots;
+    fresh.threadsOption = threadsOption;
     fresh.turnCode = turnCode;
     fresh.globalIsNew = global_is_new;
 }
@@ -44,6 +47,10 @@ void restoreFreshState() {
     yoTsumeSecond = fresh.yoTsumeSecond;
     pv_count = fresh.pvCount;
     hashSlots = fresh.hashSlots;
+    // One search thread, as the input's own setoption may have asked for more:
+    // with one, an input does the same on every run.
+    threadsOption = fresh.threadsOption;
+    setThreadCount(1);
     releaseTables();
     turnCode = fresh.turnCode;
     global_is_new = fresh.globalIsNew;

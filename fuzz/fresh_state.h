@@ -1,7 +1,7 @@
 // The engine's state as a fresh process has it, saved by a fuzz target before
 // its first input and given back before every input: the position, the loop
-// state and options, the table (released, at its start-up size) and the
-// solver's memory of the previous solve.
+// state and options, one search thread, the table (released, at its
+// start-up size) and the solver's memory of the previous solve.
 #pragma once
 
 void saveFreshState();
