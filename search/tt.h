@@ -63,16 +63,16 @@
 // slot of the position it reads, so the slots of earlier problems that this
 // one still uses count as its own.
 //
-// What value holds besides a proof's score: an on-path entry holds the
-// GameCnt of its node, so that a repetition knows which position of the path
-// it returns to; a result made during refinement (MarkRefinement) holds the
-// mate-score budget it was made with: a disproof disproves the position for
-// every budget up to that one, open numbers count only for the same budget; a
-// disproof that rests on a repetition of a position above its own node is
-// stored under the sequence key and holds the GameCnt of that position; any
-// other entry holds the depth estimate of its search.
+// What value holds besides a proof's score: a result made during
+// refinement (MarkRefinement) holds the mate-score budget it was made with: a
+// disproof disproves the position for every budget up to that one, open
+// numbers count only for the same budget; a disproof that rests on a
+// repetition of a position above its own node is stored under the sequence
+// key and holds the GameCnt of that position; any other entry holds the depth
+// estimate of its search.
 //
-// Disproofs and repetitions (the graph-history interaction): a repetition
+// Disproofs and repetitions (the graph-history interaction): a repetition,
+// found on the search thread's own path (search/path.h) by every look-up,
 // counts as a failure of the attacker (perpetual check does not mate). That
 // failure is sound for the repeated position itself, since a mate of it
 // never has to pass through it again, but not for the positions between:
