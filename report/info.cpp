@@ -32,9 +32,13 @@ constexpr const char* kMateProvedSjis = "\x8e\xe8\x8b\x6c\x81\x41\x8e\xe8\x90\x9
 constexpr const char* kNoMateWithinSjis = "\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x82\xc8\x82\xb5\x81\x6a\x81\x42";
 constexpr const char* kMateFoundSjis = "\x8e\xe8\x8b\x6c\x82\xf0\x94\xad\x8c\xa9\x81\x41\x8e\xe8\x90\x94\x82\xcd\x96\xa2\x8f\xd8\x96\xbe\x81\x69";
 constexpr const char* kNotSettledSjis = "\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x96\xa2\x8a\x6d\x92\xe8\x81\x6a\x81\x42";
+constexpr const char* kNoMateWithinCommaSjis = "\x8e\xe8\x88\xc8\x93\xe0\x82\xcc\x8b\x6c\x82\xdd\x82\xcd\x82\xc8\x82\xb5\x81\x41";
+constexpr const char* kUnsettledSjis = "\x8e\xe8\x82\xcd\x96\xa2\x8a\x6d\x92\xe8\x81\x6a\x81\x42";
 
-// Whether the length of a mate of n plies is proved, in English and in Japanese.
-void printLength(int n, bool proved) {
+// Whether the length of a mate of n plies is proved, in English and in
+// Japanese, and, when it is not, how far the proof got: no mate within
+// ruledOut plies (-1 for none known).
+void printLength(int n, bool proved, int ruledOut) {
     lineStart();
     if (proved && n <= 1) {
         lineAppendf("info string Mate in %d, length proved.  %d", n, n);
@@ -45,12 +49,21 @@ void printLength(int n, bool proved) {
         lineAppend(kMateProvedSjis);
         lineAppendf("\x81\x69%d", n - 2);
         lineAppend(kNoMateWithinSjis);
-    } else {
+    } else if (ruledOut < 1) {
         lineAppendf("info string Mate in %d found, length not proved: a mate within %d plies not ruled out.  %d", n,
                     n - 2, n);
         lineAppend(kMateFoundSjis);
         lineAppendf("%d", n - 2);
         lineAppend(kNotSettledSjis);
+    } else {
+        lineAppendf("info string Mate in %d found, length not proved: no mate within %d plies, within %d not settled.  %d",
+                    n, ruledOut, n - 2, n);
+        // "te-zume wo hakken, tesuu wa mishoumei (" ... "te inai no tsumi wa nashi, " ... "te wa mikakutei)."
+        lineAppend(kMateFoundSjis);
+        lineAppendf("%d", ruledOut);
+        lineAppend(kNoMateWithinCommaSjis);
+        lineAppendf("%d", n - 2);
+        lineAppend(kUnsettledSjis);
     }
     lineEnd();
 }
@@ -113,6 +126,6 @@ void printSolveReport(const SolveResult& r) {
         lineAppendf("info string No answer: %s.", r.why);
         lineEnd();
     }
-    if (r.outcome == kMate && r.refines) printLength(r.plies, r.lengthProved);
+    if (r.outcome == kMate && r.refines) printLength(r.plies, r.lengthProved, r.ruledOut);
     if (r.alternative.ply != 0) printAlternative(r.alternative);
 }

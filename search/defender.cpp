@@ -122,7 +122,8 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 hand |= MarkDropPawn;
                 return 0;
             }
-            if (futileInterposition(bestMove)) hand |= MarkFutile;
+            // A node searched again for real, its drop found not futile, keeps that verdict.
+            if (futile && futileInterposition(bestMove)) hand |= MarkFutile;
             return int16_t(d);
         }
         if (onlyMatedHere) return disprovedByLimit(pn, dn, hand);

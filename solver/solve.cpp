@@ -101,30 +101,38 @@ uint16_t longestDefence(int k, int n, uint16_t shown) {
     return 0;
 }
 
-// The recorded solution has the proved length, but its defences need not be
-// the longest: a pass records the first mate within its limit, and after a
-// defence that is refuted faster the line may go on with a slower attack.
+// Moves of the recorded solution.
+int recordedLength() {
+    int n = 0;
+    while (n < kMaxLineMoves && PrSol[n + 1] != 0) n++;
+    return n;
+}
+
+// The mate has the proved length n, but the recorded solution's defences
+// need not be the longest: a pass records the first mate within its limit,
+// and after a defence that is refuted faster the line may go on with a
+// slower attack, or end before n where the line walk did not settle.
 // Every defence of the line is tested by a search for a mate two plies
 // shorter after it; one that fails the test is replaced by a longest defence
 // and the line is recorded anew from there, from the proof that the
 // replacement's test left in the table. The walk goes on below the change,
 // so that the line ends up with the longest defence at every move. If the
 // searches stop first or disagree, the recorded solution stays as it was.
-void settleMainLine() {
-    int n = 0;
-    while (n < kMaxLineMoves && PrSol[n + 1] != 0) n++;
+// True when the recorded solution then has n moves.
+bool settleMainLine(int n) {
+    const int recorded = recordedLength();
     static int16_t kept[kPathSize];
-    for (int k = 1; k <= n + 1; k++) kept[k] = PrSol[k];
+    for (int k = 1; k <= recorded + 1; k++) kept[k] = PrSol[k];
     // The tests from the end of the line backwards first: each then finds
     // the disproofs of the tests below it in the table.
     int made = 0;
     uint64_t hand = 0;
-    for (; made < n - 1; made++) makeLineMove(lineMover(made + 1), made + 1, made + 1, uint16_t(PrSol[made + 1]));
+    for (; made < recorded - 1; made++) makeLineMove(lineMover(made + 1), made + 1, made + 1, uint16_t(PrSol[made + 1]));
     for (; made >= 1; made--) {
         if (lineMover(made) == 1) mateWithin(made, n - 2, hand);
         unmakeLineMove(lineMover(made), made, made);
     }
-    int length = n;
+    int length = recorded;
     bool settled = true;
     for (int k = 1; k < length && settled; k++) {
         const int mover = lineMover(k);
@@ -149,10 +157,27 @@ void settleMainLine() {
     }
     for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(k), k, k);
     if (!settled || length != n)
-        for (int k = 1; k <= n + 1; k++) PrSol[k] = kept[k];
+        for (int k = 1; k <= recorded + 1; k++) PrSol[k] = kept[k];
+    return recordedLength() == n;
 }
 
+// The most plies of a mate whose score is at most the given one: a mate of
+// n plies scores at least mateScore(n, kMaxHandPieces), and every mate from
+// the root has an odd number of plies.
+int pliesWithin(int score) {
+    int n = (score + kPieceScore * kMaxHandPieces) / kPlyScore;
+    if (n % 2 == 0) n--;
+    return n;
+}
+
+// A length between lo and hi (both excluded) that halves the range.
+inline int halfway(int lo, int hi) { return lo + 2 * std::max(1, (hi - lo) / 4); }
+
 enum class Outcome { Mate, NoMate, Unknown };
+
+// What the refinement knows of the length: no mate within ruledOut plies
+// (-1 before the first search under a limit fails).
+int ruledOut;
 
 // The recorded solution of n moves becomes the shortest mate found, and is
 // shown at once.
@@ -162,15 +187,47 @@ void keepBestMate(int n) {
     showProgress();
 }
 
+// The shortest mate has n plies: the recorded solution is settled at that
+// length and written back into the table as the proof.
+Outcome settledMate(int n, const char*& why) {
+    if (!settleMainLine(n)) {
+        why = "no line of the proved length could be recorded";
+        return Outcome::Unknown;
+    }
+    solutionValue = replaySolution();
+    return Outcome::Mate;
+}
+
 // The first search and, unless this is the alternative-solution solve, the
-// refinement: a search for a mate at least two plies shorter than the one
-// recorded, under that mate-score limit, until such a search disproves the
-// root. Only then is the recorded solution the shortest. An unknown outcome
-// that no stop caused gets its reason in why.
+// refinement: searches for a mate within a length, under that mate-score
+// limit, until the shortest length with a mate is known (a mate within it,
+// none within two plies less). An unknown outcome that no stop caused gets
+// its reason in why.
+//
+// A mate within a length is shown by a search under that limit, or by the
+// line walk's value of a proof: the walk stores each position of the line
+// with the longest of its defences' known mates, so its value at the root
+// bounds the mate. The length of the line itself shows nothing where the
+// walk did not settle within its passes (the defences' known mates still
+// disagree with the line): its defences are then not all the longest, and
+// the line can be far shorter than the mate. It is only tested first, and it
+// is no best mate to answer with.
 Outcome solveRoot(const char*& why) {
     PnDn pn = 1, dn = 1;
     uint64_t hand = 0;
-    int previous = kPathSize, repairs = 0;
+    int repairs = 0;
+    // No mate within lo plies, a mate within hi; target is the limit of the last search.
+    int hi = kPathSize, target = kPathSize;
+    int& lo = ruledOut;
+    lo = -1;
+    const auto searchWithin = [&](int plies) {
+        target = plies;
+        if (InHenbetsu < UINT8_MAX) InHenbetsu++;  // a pass count that must not wrap back to "not refining"
+        Sdepth++;
+        MaxSearchDepth = int16_t(mateScore(plies, 0));
+        depthLimitOn = 1;
+        solutionValue = searchRoot(pn, dn, hand);
+    };
     solutionValue = searchRoot(pn, dn, hand);
     for (;;) {
         if (stopCause) return Outcome::Unknown;
@@ -180,10 +237,10 @@ Outcome solveRoot(const char*& why) {
                 return Outcome::Unknown;
             }
             if (InHenbetsu == 0) return Outcome::NoMate;
-            // No mate within the limit: the recorded solution is the shortest.
-            settleMainLine();
-            solutionValue = replaySolution();
-            return Outcome::Mate;
+            lo = target;
+            if (hi - lo <= 2) return settledMate(hi, why);
+            searchWithin(halfway(lo, hi));
+            continue;
         }
         const int n = consolidate(0, pn);
         if (stopCause) return Outcome::Unknown;
@@ -198,27 +255,23 @@ Outcome solveRoot(const char*& why) {
         }
         if (global_mode == 0) return Outcome::Mate;  // the alternative-solution solve does not refine
         if (SdepthBak == 0) SdepthBak = Sdepth;
-        if (n <= 0 || n >= previous) {
+        if (n <= 0) {
             // The walks disagree with the search.
-            why = n <= 0 ? "no proof line can be read from the table"
-                         : "the proof line read from the table is no shorter than the one it refines";
+            why = "no proof line can be read from the table";
             return Outcome::Unknown;
         }
-        keepBestMate(n);
-        if (n <= 1) return Outcome::Mate;
-        previous = n;
-        if (InHenbetsu < UINT8_MAX) InHenbetsu++;  // a pass count that must not wrap back to "not refining"
-        Sdepth++;
-        MaxSearchDepth = int16_t(mateScore(n - 2, 0));
-        depthLimitOn = 1;
-        solutionValue = searchRoot(pn, dn, hand);
+        const int bound = pliesWithin(solutionValue);
+        hi = std::min(target, bound);
+        if (n == bound && (bestMatePlies == 0 || n < bestMatePlies)) keepBestMate(n);
+        if (hi - lo <= 2) return InHenbetsu == 0 ? Outcome::Mate : settledMate(hi, why);
+        searchWithin(n == hi ? hi - 2 : n > lo && n < hi ? n : halfway(lo, hi));
     }
 }
 
 }  // namespace
 
 SolveResult solveTsume(SolveMode mode, uint32_t limitMs) {
-    SolveResult r{kNoAnswer, &PrVar[1], 0, false, false, nullptr, nullptr, {}};
+    SolveResult r{kNoAnswer, &PrVar[1], 0, false, false, -1, nullptr, nullptr, {}};
     my_tsumeLimitTime = limitMs;
     ReExp = 0;
     NodeExp = 0;
@@ -256,6 +309,7 @@ SolveResult solveTsume(SolveMode mode, uint32_t limitMs) {
     // the shortest mate found.
     r.refines = global_mode != 0;
     r.lengthProved = outcome == Outcome::Mate;
+    r.ruledOut = ruledOut;
     if (outcome == Outcome::Unknown && global_mode != 0 && bestMatePlies > 0) {
         for (int k = 1; k <= bestMatePlies + 1; k++) PrSol[k] = PrBest[k];
         solutionValue = replaySolution();

@@ -16,6 +16,7 @@ struct SolveResult {
     int plies;             // moves of the line to show as the principal variation, 0 for none
     bool refines;          // a solve that proves the length of its mate (not the alternative-solution solve)
     bool lengthProved;     // kMate of a solve that refines: the length is proved
+    int ruledOut;          // no mate within this many plies is known, -1 for none
     const char* fault;     // a mate that cannot be given, and why (the outcome is then kNoAnswer)
     const char* why;       // an unsolved search that no stop ended, and why
     Alternative alternative;  // where the alternative-solution solve left the reference line

@@ -52,9 +52,9 @@ struct MateLength {
 
 // Solves each position in one engine and checks the length of its answer.
 template <size_t N>
-void expectMateLengths(const MateLength (&cases)[N]) {
+void expectMateLengths(const MateLength (&cases)[N], const std::vector<std::string>& options = {}) {
     EngineProcess e;
-    startGame(e);
+    startGame(e, options);
     for (const MateLength& c : cases) {
         const std::string line = last(solve(e, c.sfen));
         ASSERT_EQ(line.rfind("checkmate ", 0), 0u) << c.id << ": " << line;
@@ -156,6 +156,34 @@ TEST(SolveEndToEnd, FutileDropsAreLeftOutInEverySearch) {
         {"gm11-217", "+R6+Rl/2P1g1g2/p2pp1kpb/5ps1p/2gs3P1/6P1P/PG2PPN2/1B1S3S1/LN1K2+p1L b 2NL3Pp 87", 9},
     };
     expectMateLengths(cases);
+}
+
+// A proof whose line walk does not settle within its passes (the known mates
+// of some defences keep disagreeing with the line) leaves a line far shorter
+// than the mate; its length is only tested, not taken. This classic of 119
+// plies once came out 55: the line dropped a gold on 3c at ply 42, where
+// 9i8i holds 77 plies more.
+TEST(SolveEndToEnd, AnUnsettledLineIsNoProofOfItsLength) {
+    const MateLength cases[] = {
+        {"classic-119", "2B1n1R2/7Gp/4+N4/6rk1/4sNl2/9/2+p2NsG1/5+B3/1s1P3s1 b 2g3l15p 1", 119},
+    };
+    expectMateLengths(cases, {"setoption name USI_Hash value 256"});
+}
+
+// A drop found not futile stays so when its node is searched again for real:
+// where a limit applies and a defence was proved only in the simulation
+// without the captured piece, the node searches its defences again, finds
+// them all proved in the table, and once took the drop for futile anew from
+// its best defence's square. This composition of 579 plies then came out
+// 533: L*7b at ply 252 was left out, and N*7b, refuted 46 plies sooner,
+// stood as the longest defence. About half a minute: a long test.
+TEST(SolveEndToEnd, DISABLED_ADropFoundNotFutileStaysSo) {
+    EngineProcess e;
+    startGame(e, {"setoption name USI_Hash value 512"});
+    e.sendLine("position sfen lp2p3g/+R4p1Sn/1P1kgsp1p/3+p+p1s2/B1p+r1P3/L8/+n3NgB+pP/+p4G1+p1/P+pPsP4 b Lnl 1");
+    e.sendLine("go mate 600000");
+    const std::string line = last(e.readUntil("checkmate", 660000));
+    EXPECT_EQ(movesOf(line), 579u) << line;
 }
 
 // Every defence of the line given is a longest one: the position after each
