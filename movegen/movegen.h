@@ -31,8 +31,9 @@ extern thread_local constinit uint8_t treeFull;      // set when a node's moves 
 // of its pieces whose move off the line uncovers a check.
 extern thread_local constinit uint8_t sliderReach[kSquares];
 extern thread_local constinit uint8_t ownKingChecked;  // attacker node with both kings: the attacker's king is in check
-// 1 while a defender node only asks whether it has a legal evasion: no
-// candidate goes to the expansion, and the first legal one sets 2. 0 otherwise.
+// 1 while a defender node only asks whether it has a legal evasion other
+// than a drop: no candidate goes to the expansion, and the first legal one
+// sets 2. 0 otherwise.
 extern thread_local constinit uint8_t genExistenceOnly;
 extern thread_local constinit int16_t droppawnblack;  // cleared by every candidate that passes the own-king test
 extern thread_local constinit uint8_t tumiagari;      // defender: stays 1 only when no legal evasion exists
@@ -292,7 +293,7 @@ void generateEvasions() {
     } else if (checkClass == 1) {
         for (int i = PieceCnt[1]; i >= 1; i--) genLineMoves<Expand>(PieceList[1][i]);
         genKingMoves<Expand>();
-        genInterpositionDrops<Expand>();
+        if (!genExistenceOnly) genInterpositionDrops<Expand>();
     } else {
         genKingMoves<Expand>();
     }

@@ -3,8 +3,8 @@
 // by a pawn drop does not, a futile interposition is never the longest
 // defence, and in both-kings problems a pawn drop that would mate the
 // attacker's king is replaced by another piece.
-#include "search/expand.h"
 #include "movegen/movegen.h"
+#include "search/expand.h"
 #include "position/attacks.h"
 #include "position/keys.h"
 #include "position/makemove.h"
@@ -27,10 +27,43 @@ bool checkCapturedDroppedPiece(int cnt) {
 }
 
 // The check that led here captured a piece the defender had just dropped on
-// its square, and the defence m (0 for none) goes elsewhere.
-bool futileInterposition(uint16_t m) {
-    if (!checkCapturedDroppedPiece(GameCnt)) return false;
-    return m == 0 || moveTo(m) != moveTo(GameList[GameCnt].move);
+// its square: this node's proof may show the drop futile.
+bool futileInterposition() { return checkCapturedDroppedPiece(GameCnt); }
+
+// At a node reached by capturing a dropped piece: the defence s was also an
+// answer to the check before the drop, when the capturing piece stood on its
+// square before the capture and the drop's square was empty. A defence that
+// only the capture makes possible (a recapture by the king, a square that the
+// capturing piece no longer covers) is no part of the mate as it went
+// without the drop.
+bool hadWithoutInterposition(const TreeEntry& s) {
+    if (isDropFrom(s.from)) return true;  // another drop on the line
+    const Move capture = GameList[GameCnt].move;
+    const int mf = moveFrom(capture), x = moveTo(capture), t = s.to & 0x7F;
+    if (t == mf) return true;  // takes the checker where it stood
+    // A slider's way through the capturing piece's square was blocked then.
+    const int fr = rowOf(s.from), fc = colOf(s.from), tr = rowOf(t), tc = colOf(t), mr = rowOf(mf), mc = colOf(mf);
+    const int dr = tr - fr, dc = tc - fc;
+    if ((dr == 0 || dc == 0 || dr == dc || dr == -dc) && (dr * (mc - fc) == dc * (mr - fr)) &&
+        (mr - fr) * (mr - tr) + (mc - fc) * (mc - tc) < 0 && s.from != PieceList[1][0])
+        return false;
+    const int16_t onX = board[x], onMf = board[mf], colourX = color[x], colourMf = color[mf];
+    const int16_t indexX = Pindex[x];  // a move to x overwrites it, and its undo does not put it back
+    board[x] = EMPTY;
+    color[x] = kNoSide;
+    board[mf] = int16_t((capture & kPromoteBit) ? unpromoted[onX] : onX);
+    color[mf] = 0;
+    const int king = s.from == PieceList[1][0] ? t : PieceList[1][0];
+    int16_t ck, cs;
+    doMoveLight(1, s.from, s.to, ck, cs);
+    const bool legal = !isAttacked(king, 0);
+    undoMoveLight(1, s.from, s.to, ck, cs);
+    board[x] = onX;
+    color[x] = colourX;
+    board[mf] = onMf;
+    color[mf] = colourMf;
+    if (t == x) Pindex[x] = indexX;
+    return legal;
 }
 
 // The first kind after `after` that the defender holds and may drop on the square, 0 if none.
@@ -41,6 +74,125 @@ int nextDropKind(int after, int sq) {
 }
 
 inline int attackerHandPenalty() { return capbit == 0 ? 0 : -kPieceScore * handPieces(0); }
+
+// The interposition drops of a defender node: mated (by a proof that starts
+// with the capture of the dropped piece or not), or not mated within the
+// refinement limit but by their capture beyond it (the value is that mate's).
+// They are weighed once the node's other defences are known.
+enum DropState : uint8_t { kProved, kByCapture, kBeyondLimit, kWeighed };
+struct DropsSeen {
+    static constexpr int kCapacity = 64;  // more than the drops of a line (7 squares, 7 kinds)
+    uint16_t move[kCapacity];
+    int16_t value[kCapacity];
+    uint8_t state[kCapacity];
+    int count = 0;
+    // False when there is no room left.
+    bool add(uint16_t m, int v, DropState st) {
+        if (count == kCapacity) return false;
+        move[count] = m;
+        value[count] = int16_t(v);
+        state[count] = st;
+        count++;
+        return true;
+    }
+};
+
+inline TreeEntry entryOf(uint16_t m) {
+    TreeEntry e{};
+    e.from = uint8_t(m >> 8);
+    e.to = uint8_t(m & 0xFF);
+    return e;
+}
+
+// The searches that weigh a drop: complete, under the mate-score limit given
+// (from the root), the lookups passing over proofs beyond the limit as while
+// refining.
+struct WeighingSearch {
+    SearchLimit limit;
+    uint8_t refining;
+    uint8_t walking;
+    explicit WeighingSearch(int limitScore)
+        : limit(swapSearchLimit({int16_t(limitScore), 1})), refining(InHenbetsu), walking(lineWalk) {
+        if (InHenbetsu == 0) InHenbetsu = 1;
+        lineWalk = 0;
+    }
+    ~WeighingSearch() {
+        InHenbetsu = refining;
+        lineWalk = walking;
+        swapSearchLimit(limit);
+    }
+};
+
+// After the drop m, the mate score of a mate that starts with the capture of
+// the dropped piece, within the limit given; 0 if there is none.
+int captureMateAfter(uint16_t m, int limitScore, int freeEntry) {
+    const TreeEntry e = entryOf(m);
+    int16_t ck, cs;
+    doMove(1, e, ck, cs);
+    const int value = captureMatesWithin(limitScore, moveTo(m), freeEntry);
+    undoMove(1, e, ck, cs);
+    return value;
+}
+
+// After the defence m, the attacker mates within the limit given.
+bool matedWithin(uint16_t m, int limitScore, int freeEntry) {
+    const TreeEntry e = entryOf(m);
+    int16_t ck, cs;
+    doMove(1, e, ck, cs);
+    PnDn pn = 1, dn = 1;
+    uint64_t hand = 0;
+    {
+        const WeighingSearch search(limitScore);
+        TrPnt[GamePly] = int16_t(freeEntry);
+        searchAttacker(kPnMax, kPnMax, pn, dn, hand);
+    }
+    undoMove(1, e, ck, cs);
+    return pn == 0;
+}
+
+// Weighs the node's drops against its other defences, the longest of which
+// is d with bestMove, or the mate here when there is none: base. A drop is
+// futile when its capture mates within two plies of base, with at least as
+// many pieces left in the attacker's hand. As base is a length found, which
+// may be longer than the shortest, the drop is futile only when the longest
+// defence is not mated faster than that either. A drop proved mated within
+// the limit of the search counts all the same where there are other
+// defences: it lasts no longer than the limit, and a search under a lower
+// limit finds it beyond that and weighs it then. The longest drop that is
+// not futile becomes the longest defence if it is longer. Returns a drop not
+// mated within the limit that is not futile either, which refutes the node;
+// else 0. The searches put their moves in Tree from freeEntry on.
+uint16_t weighDrops(DropsSeen& drops, int& d, uint16_t& bestMove, int freeEntry) {
+    const int base = d, within = base + 2 * kPlyScore;
+    const uint16_t baseMove = bestMove;
+    const bool weighing = baseMove == 0;
+    // The drop whose capture mates with the mate score c is futile.
+    auto futile = [&](int c) {
+        if (c == 0 || c > within) return false;
+        return baseMove == 0 || !matedWithin(baseMove, c - 2 * kPlyScore - 1, freeEntry);
+    };
+    for (int j = 0; j < drops.count && !stopCause; j++)
+        if (drops.state[j] == kBeyondLimit && !futile(drops.value[j])) return drops.move[j];
+    while (!stopCause) {
+        int best = -1;
+        for (int j = 0; j < drops.count; j++)
+            if (drops.state[j] <= kByCapture && (best < 0 || drops.value[j] > drops.value[best])) best = j;
+        if (best < 0) return 0;
+        const uint16_t m = drops.move[best];
+        const int v = drops.value[best];
+        const bool captured = drops.state[best] == kByCapture;
+        drops.state[best] = kWeighed;
+        if (bestMove != 0 && (v < d || (v == d && defencePreferred(entryOf(m), bestMove) == 0))) return 0;
+        // The proof may be longer than the capture's mate: refinement asks the capture.
+        if (weighing &&
+            futile(captured && v <= within ? v : InHenbetsu != 0 ? captureMateAfter(m, within, freeEntry) : 0))
+            continue;
+        d = v;
+        bestMove = m;
+        return 0;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -59,16 +211,16 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     longestDefence = g_beyondMove;
     if (inTable) {
         if (pn == 0) {
-            if ((hand & kHandMask) != (capbit & kHandMask) && futileInterposition(PV)) hand |= MarkFutile;
+            if ((hand & kHandMask) != (capbit & kHandMask) && futileInterposition()) hand |= MarkFutile;
             return int16_t(score + kPlyScore * (GamePly - 1));
         }
         int16_t result;
         if (tableEndsNode(th, thDn, pn, dn, result)) return result;
     }
     // Refinement, where only a mate right here would fit: with no proof in
-    // the table, any legal evasion disproves the node, so the evasions need
-    // no look-ups and no estimates.
-    if (onlyMatedHere && InHenbetsu != 0 && hasLegalEvasion()) {
+    // the table, any legal evasion but a drop disproves the node, so the
+    // evasions need no look-ups and no estimates. A drop may be futile.
+    if (onlyMatedHere && InHenbetsu != 0 && hasBoardEvasion()) {
         NodeExp++;
         return disprovedByLimit(pn, dn, hand);
     }
@@ -80,11 +232,15 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     // the simulation does not have) are searched again for real.
     int16_t dependence = kNoDependence;  // of the disproved evasions
     uint8_t limited = 0;
-    uint16_t bestMove = 0;
+    uint16_t bestMove = 0, refutation = 0;
     int d = 0, first = 0, last = 0, i = 0;
     bool futile = true;
     PathMark onPath;
     PnDn pnSum = 0, dnNode = kPnInfinite;
+    // The interposition drops, weighed against the other defences once every
+    // evasion is searched (see weighDrops); the longest one proved in the
+    // table is the first of them.
+    DropsSeen drops;
     for (bool simulation = true;; simulation = false) {
         // Step 4. Generate the evasions.
         score = -kInfinite;
@@ -104,9 +260,13 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         d = bestMove != 0 ? score + kPlyScore * GamePly : kPlyScore * GameCnt + attackerHandPenalty();
         first = TrPnt[GamePly];
         last = TrPnt[GamePly + 1];
+        drops.count = 0;
+        if (g_dropMove != 0)
+            drops.add(g_dropMove, g_dropScore + kPlyScore * GamePly, g_dropCaptured ? kByCapture : kProved);
 
         // Step 5. No evasion listed: every one is proved in the table, or none is legal.
         if (first == last) {
+            if (weighDrops(drops, d, bestMove, last) != 0 || stopCause) return leaveUnsolved(th, pn, dn, hand);
             hand = defenderProofHand(gcap);
             pn = 0;
             dn = kPnInfinite;
@@ -123,10 +283,16 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 return 0;
             }
             // A node searched again for real, its drop found not futile, keeps that verdict.
-            if (futile && futileInterposition(bestMove)) hand |= MarkFutile;
+            if (futile && futileInterposition() && (bestMove == 0 || hadWithoutInterposition(entryOf(bestMove))))
+                hand |= MarkFutile;
             return int16_t(d);
         }
-        if (onlyMatedHere) return disprovedByLimit(pn, dn, hand);
+        if (onlyMatedHere) {
+            // Only drops that prove futile can leave the node mated right here.
+            bool onlyDrops = bestMove == 0;
+            for (int j = first; j < last && onlyDrops; j++) onlyDrops = isDropFrom(Tree[j].from);
+            if (!onlyDrops) return disprovedByLimit(pn, dn, hand);
+        }
 
         // Step 6. Search the evasions: the most promising one (the smallest order,
         // then the smallest disproof number) until every one is proved, or the
@@ -150,6 +316,10 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             onPath.set(1);  // on the path while its evasions are searched
             keep = false;
             TreeEntry& s = Tree[i];
+            // The check before s captured a piece just dropped on X: s is simulated
+            // if the defender had it before the drop too; if not, the drop counts.
+            const bool simulated = simulation && muda_piece == 0 && futileInterposition() &&
+                                   hadWithoutInterposition(s);
             int16_t ck, cs;
             doMove(1, s, ck, cs);
 
@@ -180,10 +350,10 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             const PnDn bound = F > s.dn ? F : s.dn;
             const PnDn tDn = siblingThreshold(bound, thDn);
             uint64_t childHand = 0;
-            // The check before s captured a piece just dropped on X, and s goes elsewhere.
+            const bool drop = isDropFrom(s.from);
             const int X = moveTo(GameList[GameCnt - 1].move);
-            if (simulation && muda_piece == 0 && GameCnt >= 3 && checkCapturedDroppedPiece(GameCnt - 1) &&
-                (s.to & 0x7F) != X) {
+            bool captured = false, beyondLimit = false;
+            if (simulated) {
                 // Simulate that the attacker never got the interposed piece.
                 const GameRecord& check = GameList[GameCnt - 1];
                 const int e = unpromoted[check.capturedKind];
@@ -215,26 +385,44 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                 futile = false;
             }
+            const int16_t childDependence = pathDependence;
+            const uint8_t childLimited = limitDependent;
+            if (drop && !(childHand & MarkFutile)) {
+                captured = s.pn == 0 && proofCaptures(s.to & 0x7F);
+                beyondLimit = s.dn == 0 && childLimited && depthLimitOn == 1;
+            }
             undoMove(1, s, ck, cs);
+            // A drop not mated within the limit may still be futile, if its capture
+            // mates within two plies of the other defences, which the limit bounds:
+            // the node goes on as if it were mated, and weighs it in the end.
+            const int captureMate =
+                beyondLimit ? captureMateAfter(entryMove(s), MaxSearchDepth + 2 * kPlyScore, last) : 0;
+            const bool pending = captureMate != 0 && drops.add(entryMove(s), captureMate, kBeyondLimit);
 
-            if (s.pn != 0) {
+            if (s.pn != 0 && !pending) {
                 if (s.dn == 0) {
-                    if (pathDependence < dependence) dependence = pathDependence;
-                    limited |= limitDependent;
+                    if (childDependence < dependence) dependence = childDependence;
+                    limited |= childLimited;
                 }
                 if (childHand & MarkDropPawn) hand |= MarkDropPawn;
                 if (stopCause) break;
                 continue;  // refuted, or over its share of the thresholds: choose again
             }
-            // Proved. A non-capturing interposition whose refutation is futile is never the longest defence.
-            const bool captures = board[s.to & 0x7F] != EMPTY;
-            if (captures || !(childHand & MarkFutile) || s.from == PieceList[1][0]) {
-                if (bestMove == 0 || s.score > d || (s.score == d && defencePreferred(s, bestMove) == 1)) {
+            // Proved (or pending). A drop whose refutation shows it futile is
+            // never the longest defence; the other drops are weighed in the end.
+            if (pending) {
+                s.pn = 0;
+                hand = handUnion(hand, capbit);  // the capture's proof hand is not known
+            } else {
+                hand = handUnion(hand, childHand);
+                const bool counts = drop ? !(childHand & MarkFutile) &&
+                                               !drops.add(entryMove(s), s.score, captured ? kByCapture : kProved)
+                                         : true;
+                if (counts && (bestMove == 0 || s.score > d || (s.score == d && defencePreferred(s, bestMove) == 1))) {
                     d = s.score;
                     bestMove = entryMove(s);
                 }
             }
-            hand = handUnion(hand, childHand);
             s.dn = kPnInfinite;
 
             // Similar evasions, made lazily: the unpromoted twin, the next drop kind.
@@ -254,10 +442,15 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             if (!keep) i++;
             if (stopCause) break;
         }
+        // A drop not futile after all refutes the node (within the limit).
+        if (i == last && !stopCause) {
+            refutation = weighDrops(drops, d, bestMove, last);
+            if (refutation != 0) limited = 1;
+        }
         // The node's proof shows the interposition before it futile when its
         // best defence (none, or one that the futility test passes) was
         // proved as the simulation demands.
-        if (i == last) futile = futileInterposition(bestMove) && (bestMove == 0 || futile);
+        if (i == last) futile = futileInterposition() && refutation == 0 && (bestMove == 0 || futile);
         if (!(i == last && !futile && beyondLimitInSimulation && simulation && !stopCause)) break;
     }
 
@@ -268,13 +461,20 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     }
     uint64_t stored;
     int value, result;
-    if (i == last) {
+    if (i == last && refutation == 0) {
         pn = 0;
         dn = kPnInfinite;
         hand = defenderProofHand(hand);
         stored = capbit | (hand & MarkDropPawn) | (futile ? MarkFutile : 0);
         value = d - kPlyScore * (GamePly - 1);
         result = d;
+    } else if (i == last) {
+        pn = kPnInfinite;
+        dn = 0;
+        bestMove = refutation;
+        stored = capbit | (hand & MarkDropPawn);
+        value = budgetHere();
+        result = d + 1;
     } else {
         // The evasion chosen to refute the check stands for the node. Evasions
         // estimated at pn 0 (futile-looking drops) are not proved yet either.
@@ -301,4 +501,55 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     pathDependence = dn == 0 ? dependence : kNoDependence;
     limitDependent = dn == 0 && limited;
     return int16_t(result);
+}
+
+int captureMatesWithin(int limitScore, int x, int freeEntry) {
+    uint16_t mate = 0;
+    int value = 0;
+    {
+        // The checks are generated under the limit too: a disproof under the
+        // narrower limit of the running search does not fold one away.
+        const WeighingSearch search(limitScore);
+        global_pn = kPnMax;
+        g_pnbak = kPnInfinite;
+        g_dnbak = 0;
+        g_score = 0;
+        droppawnmate = 0;
+        TrPnt[GamePly] = int16_t(freeEntry);
+        generateMoves(0, GamePly);
+        for (int j = TrPnt[GamePly]; j < TrPnt[GamePly + 1] && mate == 0 && !stopCause; j++) {
+            const TreeEntry c = Tree[j];
+            if ((c.to & 0x7F) != x) continue;
+            int16_t ck, cs;
+            doMove(0, c, ck, cs);
+            PnDn pn = 1, dn = 1;
+            uint64_t hand = 0;
+            value = searchDefender(kPnMax, kPnMax, pn, dn, hand);
+            undoMove(0, c, ck, cs);
+            if (pn == 0) mate = entryMove(c);
+        }
+    }
+    if (mate == 0) return 0;
+    // The mate is a proof of this position, whatever the limit.
+    ttStore(0, capbit, int16_t(value - kPlyScore * (GamePly - 1)), 0, kPnInfinite, mate);
+    return value;
+}
+
+void takeDropIfItCounts(int freeEntry) {
+    if (g_dropMove == 0) return;
+    const int rel = kPlyScore * GamePly;  // the children's values are measured from here
+    DropsSeen drops;
+    drops.add(g_dropMove, g_dropScore + rel, g_dropCaptured ? kByCapture : kProved);
+    uint16_t bestMove = g_bstmv;
+    const int16_t value = score;
+    int d = bestMove != 0 ? value + rel : kPlyScore * GameCnt + attackerHandPenalty();
+    weighDrops(drops, d, bestMove, freeEntry);
+    // The searches of the weighing leave their own results in these.
+    g_bstmv = bestMove;
+    score = bestMove != 0 ? int16_t(d - rel) : value;
+}
+
+bool dropOnlyDelaysMate(uint16_t m, int freeEntry) {
+    const int mateHere = kPlyScore * GameCnt + attackerHandPenalty();
+    return captureMateAfter(m, mateHere + 2 * kPlyScore, freeEntry) != 0;
 }

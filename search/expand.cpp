@@ -22,6 +22,9 @@ thread_local constinit uint8_t g_limitDependent;
 thread_local constinit uint16_t g_bstmv;
 thread_local constinit int16_t g_score;
 thread_local constinit int16_t score;
+thread_local constinit uint16_t g_dropMove;
+thread_local constinit int16_t g_dropScore;
+thread_local constinit uint8_t g_dropCaptured;
 thread_local constinit PnDn eneed;
 thread_local constinit uint64_t gcap;
 thread_local constinit int16_t droppawnmate;
@@ -130,10 +133,15 @@ void prepareSimulationHints() {
     if (ttLookup(0, hand, value, pn, dn) && pn == 0) simHint[0] = PV;
     const uint64_t savedKey = hashkey, savedBoard = hashbd, savedHand = capbit;
 
-    // The position before the capture, without the captured piece.
+    // The position before the capture, without the captured piece. When the
+    // defender has taken the capturing piece back, its piece on the square
+    // stands there as a piece moved onto the line would have.
     const int mf = sim_black_move >> 8, mt = sim_black_move & 0xFF, mx = mt & 0x7F;
     const int k = sim_black_piece;
-    if (mt & kPromoteBit) {
+    const bool recaptured = color[mx] == 1;
+    if (recaptured) {
+        hashMovePiece(0, (mt & kPromoteBit) ? unpromoted[k] : k, -1, mf);
+    } else if (mt & kPromoteBit) {
         hashMovePiece(0, k, mx, -1);
         hashMovePiece(0, unpromoted[k], -1, mf);
     } else {
@@ -141,7 +149,8 @@ void prepareSimulationHints() {
     }
     if (ttLookup(0, hand, value, pn, dn) && pn == 0) {
         uint16_t h = PV;
-        if (moveFrom(h) == mf) h = uint16_t(mx << 8 | ((h & 0xFF) & ((mt & kPromoteBit) ? 0x7F : 0xFF)));
+        if (moveFrom(h) == mf && !recaptured)
+            h = uint16_t(mx << 8 | ((h & 0xFF) & ((mt & kPromoteBit) ? 0x7F : 0xFF)));
         simHint[1] = h;
     }
     hashkey = savedKey;
@@ -262,12 +271,20 @@ struct NodeExpansion {
             return keepCandidate(value, genPn, genDn, genOrder);
         }
         if (found) {
-            // A known mate: not a defence, but its proof hand and value count.
+            // A known mate: not a defence, but its proof hand and value count. A
+            // drop is weighed against the other defences by the node (it may be futile).
             genCursor->reply = PV;
+            const bool captured = PV != 0 && moveTo(PV) == x;
             undoMoveLight(genSide, f, t, ck, cs);
             gcap = handUnion(gcap, cphash);
             genCursor->score = value;
-            if (isLongerDefence(*genCursor, g_bstmv, score, cphash) == 1) {
+            if (drop && !(cphash & MarkFutile)) {
+                if (g_dropMove == 0 || isLongerDefence(*genCursor, g_dropMove, g_dropScore, 0) == 1) {
+                    g_dropScore = value;
+                    g_dropMove = m;
+                    g_dropCaptured = captured;
+                }
+            } else if (isLongerDefence(*genCursor, g_bstmv, score, cphash) == 1) {
                 score = value;
                 g_bstmv = m;
             }
@@ -303,6 +320,7 @@ struct NodeExpansion {
 
 void generateMoves(int s, int p) {
     g_bstmv = 0;
+    g_dropMove = 0;
     g_dependence = kNoDependence;
     g_limitDependent = 0;
     if (s == 0 && muda_piece != 0) prepareSimulationHints();
@@ -312,7 +330,7 @@ void generateMoves(int s, int p) {
 int tryAttackerMove(int f, int t) { return movegen_detail::tryCheck<NodeExpansion>(f, t); }
 int tryDefenderMove(int f, int t) { return movegen_detail::tryEvasion<NodeExpansion>(f, t); }
 
-bool hasLegalEvasion() {
+bool hasBoardEvasion() {
     genExistenceOnly = 1;
     generateMoves(1, GamePly);
     const bool found = genExistenceOnly == 2;

@@ -20,6 +20,9 @@ extern thread_local constinit uint8_t g_limitDependent;  // one of those disproo
 extern thread_local constinit uint16_t g_bstmv;      // best folded (attacker) or best proven (defender) move
 extern thread_local constinit int16_t g_score;       // attacker: value of the best folded check
 extern thread_local constinit int16_t score;         // defender: value of the best proven evasion; node searches: stored value
+extern thread_local constinit uint16_t g_dropMove;   // defender: the longest proven interposition drop, 0 if none (not in g_bstmv)
+extern thread_local constinit int16_t g_dropScore;   // defender: its value
+extern thread_local constinit uint8_t g_dropCaptured;  // defender: that drop's proof starts with its capture
 extern thread_local constinit PnDn eneed;            // defender: sum of the stored evasions' pn (kPnInfinite: unprovable)
 extern thread_local constinit uint64_t gcap;         // defender: union of the proof hands of the proven evasions
 extern thread_local constinit int16_t droppawnmate;  // 1 when a child's entry carries MarkDropPawn
@@ -39,10 +42,10 @@ int tryDefenderMove(int fromByte, int toByte);
 // simulation (simHint): the proof of this position, if any, and that of the
 // position before the capture without the captured piece.
 void prepareSimulationHints();
-// True when the defender to move has a legal answer to the check. Evaluates
-// no candidate (no table look-ups, no estimates) and stops at the first one:
-// for nodes where only a mate right here would count.
-bool hasLegalEvasion();
+// True when the defender to move has a legal answer to the check other than
+// a drop. Evaluates no candidate (no table look-ups, no estimates) and stops
+// at the first one: for nodes where only a mate right here would count.
+bool hasBoardEvasion();
 
 // --- Estimates kept by position ---
 // The estimates that the evaluators compute from the attack maps depend on

@@ -22,6 +22,21 @@
 int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand);
 int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand);
 
+// Right after an interposition drop on x, the attacker to move: the mate
+// score of a mate within the mate score given (from the root, as
+// MaxSearchDepth) that starts with a capture on x, found by a search under
+// that limit with its moves in Tree from freeEntry on; 0 if there is none.
+// The mate is stored as this position's proof.
+int captureMatesWithin(int limitScore, int x, int freeEntry);
+// The defender to move with no defence but drops: the drop m is futile, its
+// capture mating at once or leaving only such drops (searched with its moves
+// in Tree from freeEntry on).
+bool dropOnlyDelaysMate(uint16_t m, int freeEntry);
+// For the line walks, after the defender's generation (its moves in Tree up
+// to freeEntry): g_bstmv and score take the drop g_dropMove when it counts,
+// weighed as the node search weighs it.
+void takeDropIfItCounts(int freeEntry);
+
 static_assert(kMaxSearchPly < kPathSize - 10, "the path arrays hold every node a search expands");
 
 // Most pieces the attacker can hold at a mate: every piece but the kings.

@@ -475,3 +475,10 @@ void ttNewProblem() {
 }
 
 int ttHashfull() { return usedPerMille(true); }
+
+bool proofCaptures(int sq) {
+    uint64_t hand;
+    int16_t value;
+    PnDn pn, dn;
+    return ttLookup(0, hand, value, pn, dn) && pn == 0 && moveTo(PV) == sq;
+}

@@ -274,6 +274,9 @@ int ttHashfull();
 // Looks up the current position for the side to move: 1 if the window held a
 // usable entry. handWord receives the hand the answer holds for (with marks).
 int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn);
+// The current position, the attacker to move, is proved and its proof's
+// move goes to the square (captures what stands there).
+bool proofCaptures(int sq);
 // The general store. Returns 1 if an entry was written.
 int ttStore(int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, uint16_t move);
 // The store that ends every node search. A disproof goes under the sequence key

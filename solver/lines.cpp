@@ -123,6 +123,18 @@ const char* checkSolutionLine() {
         why = message;
         std::snprintf(message, sizeof message, "the defender can still move a piece after ply %d", n);
     }
+    if (!why) {
+        // Every drop left must be futile: taken, it leaves a mate at once.
+        constexpr int kMaxDrops = 64;  // more than the drops on a line (7 squares, 7 kinds)
+        uint16_t drops[kMaxDrops];
+        const int count = legalLineMoves(1, n, drops, kMaxDrops);
+        for (int i = 0; i < count && !why; i++) {
+            if (dropOnlyDelaysMate(drops[i], n + 1)) continue;
+            why = message;
+            std::snprintf(message, sizeof message, "the defender can still drop a piece that holds after ply %d",
+                          n);
+        }
+    }
     for (int k = made; k >= 1; k--) unmakeLineMove(lineMover(k), k - 1, k);
     return why ? message : nullptr;
 }
@@ -227,6 +239,7 @@ int verifyProofLine(int base, int16_t& value, PnDn& pn) {
                 pn = 1;
                 break;
             }
+            takeDropIfItCounts(TrPnt[3]);
             if (g_bstmv == 0) {
                 value = int16_t(mateScore(i - 1, handPieces(0)));
                 break;
@@ -279,6 +292,7 @@ int verifyProofLine(int base, int16_t& value, PnDn& pn) {
                 TrPnt[2] = int16_t(j + 1);
                 eneed = 0;
                 generateMoves(1, 2);
+                takeDropIfItCounts(TrPnt[3]);
                 if (kPlyScore * j + score == value) {
                     PV = changed ? g_bstmv : mv;
                 } else {
@@ -387,6 +401,7 @@ void buildNoMateLine() {
             TrPnt[k] = int16_t(k + 1);
             generateMoves(s, k);
             if (TrPnt[k + 1] == TrPnt[k]) {
+                if (s == 1) takeDropIfItCounts(TrPnt[k + 1]);
                 m = g_bstmv;
             } else {
                 if (s == 1) selectDefence(TrPnt[k], TrPnt[k + 1] - 1);

@@ -39,7 +39,9 @@ int extractSolution();
 // Replays the solution in PrVar from the root: nullptr when every move is
 // legal, every attacker's move checks, the line ends with one (not with a
 // pawn drop, which would mate by a pawn drop) and then the defender can move
-// no piece (only futile drops may remain); else what is wrong, with the ply.
+// no piece and has only futile drops left, each of which the attacker takes
+// with a mate at once (or with only such drops left again); else what is
+// wrong, with the ply.
 const char* checkSolutionLine();
 // Walks, checks and repairs the proof line from the position after its first
 // base moves (made, in Tree[1..base]); returns 1 when something changed.

@@ -76,29 +76,58 @@ Limited mateWithin(int made, int plies, uint64_t& hand) {
     return pn == 0 ? Limited::Mate : dn == 0 ? Limited::NoMate : Limited::Stopped;
 }
 
+// After a defence made as move k: an interposition drop whose mate within
+// the given plies starts with its capture.
+bool capturedWithin(int k, int plies, uint16_t drop) {
+    uint64_t hand = 0;
+    if (!isDropFrom(moveFrom(drop)) || mateWithin(k, plies, hand) != Limited::Mate) return false;
+    const SearchLimit limit = swapSearchLimit({int16_t(mateScore(plies, 0)), 1});
+    const bool captures = proofCaptures(moveTo(drop));
+    swapSearchLimit(limit);
+    return captures;
+}
+
 // At the defender's move k of a line of the proved length n (the first k - 1
 // moves made), a defence other than `shown` that is mated within n plies but
 // not within n - 2, and whose proof does not show it a futile interposition
-// (only a drop can be one); it is left made as move k. 0 when the searches
-// stop first or there is none.
+// (only a drop can be one); it is left made as move k. An interposition drop
+// whose mate starts with its capture counts only when it outlasts the other
+// defences by more than itself and its capture: when every defence but such
+// drops is mated within n - 4. 0 when the searches stop first or there is none.
 uint16_t longestDefence(int k, int n, uint16_t shown) {
     uint16_t moves[kMaxDefences];
     const int count = legalLineMoves(1, k, moves, kMaxDefences);
+    // With both kings, a pawn dropped in front of the attacker's king may
+    // mate it, which no drop may do; the search plays another piece there.
+    const auto matesTheAttacker = [](uint16_t m) {
+        return sougyoku == 1 && moveFrom(m) == kDropBase1 + PAWN && moveTo(m) == PieceList[0][0] + 9;
+    };
+    uint16_t drop = 0;
     for (int i = 0; i < count; i++) {
         const uint16_t m = moves[i];
-        if (m == shown) continue;
-        // With both kings, a pawn dropped in front of the attacker's king may
-        // mate it, which no drop may do; the search plays another piece there.
-        if (sougyoku == 1 && moveFrom(m) == kDropBase1 + PAWN && moveTo(m) == PieceList[0][0] + 9) continue;
+        if (m == shown || matesTheAttacker(m)) continue;
         makeLineMove(1, k, k, m);
         uint64_t hand = 0;
         if (mateWithin(k, n - 2, hand) == Limited::NoMate && mateWithin(k, n, hand) == Limited::Mate &&
-            !(isDropFrom(moveFrom(m)) && (hand & MarkFutile)))
-            return m;
+            !(isDropFrom(moveFrom(m)) && (hand & MarkFutile))) {
+            if (!capturedWithin(k, n, m)) return m;
+            if (drop == 0) drop = m;
+        }
         unmakeLineMove(1, k, k);
         if (stopCause) return 0;
     }
-    return 0;
+    if (drop == 0) return 0;
+    for (int i = 0; i < count; i++) {
+        const uint16_t m = moves[i];
+        if (m == drop || matesTheAttacker(m)) continue;
+        makeLineMove(1, k, k, m);
+        uint64_t hand = 0;
+        const bool outlasted = mateWithin(k, n - 4, hand) == Limited::Mate || capturedWithin(k, n, m);
+        unmakeLineMove(1, k, k);
+        if (!outlasted || stopCause) return 0;
+    }
+    makeLineMove(1, k, k, drop);
+    return drop;
 }
 
 // Moves of the recorded solution.

@@ -237,9 +237,12 @@ void checkDefenderNode(const std::string& where, Coverage& cov) {
         expected.push_back(m);
     }
     EXPECT_EQ(compareMoves(stored, expected), "") << where << ": defender node";
-    // The existence test of the leaves of a limited search agrees with the full generation.
+    // The existence test of the leaves of a limited search agrees with the
+    // full generation: a legal evasion other than a drop.
+    int boardMoves = 0;
+    for (int i = 0; i < n; i++) boardMoves += !isDropFrom(moveFrom(legal[i]));
     const Snapshot before = snapshot();
-    EXPECT_EQ(hasLegalEvasion(), n > 0) << where << ": existence of an evasion";
+    EXPECT_EQ(hasBoardEvasion(), boardMoves > 0) << where << ": existence of an evasion";
     EXPECT_TRUE(snapshot() == before) << where << ": position not restored by the existence test";
     cov.defenderNodes++;
     cov.mated += n == 0;
@@ -802,15 +805,22 @@ TEST(DefenderEvaluation, KnownMatedDefencesAreNotStoredButRemembered) {
     EXPECT_EQ(score, v - kPieceScore);  // one piece more in hand than the proof needs
     EXPECT_EQ(eneed, 0);
 
-    // A longer mate wins over the tie-break.
+    // A longer mate wins over the tie-break. Drops are kept apart, the
+    // longest of them, for the node to weigh against the other defences;
+    // whether its proof starts with the capture is remembered with it.
     ttClear();
     for (int i = 0; i < n; i++) {
-        const bool longer = legal[i] == usiMove("P*5d", 1);
-        storeChild(1, legal[i], int16_t(longer ? v + 2 * kPlyScore : v), 0, kInfinite, 0, reply, gold);
+        const bool longer = legal[i] == usiMove("P*5d", 1) || legal[i] == usiMove("5a4b", 1);
+        const bool drop = isDropFrom(moveFrom(legal[i]));
+        storeChild(1, legal[i], int16_t(longer ? v + 2 * kPlyScore : v), 0, kInfinite, 0,
+                   drop ? usiMove("5e5d", 0) : reply, gold);
     }
     generateHere(1, "one longer");
-    EXPECT_EQ(g_bstmv, usiMove("P*5d", 1));
+    EXPECT_EQ(g_bstmv, usiMove("5a4b", 1));
     EXPECT_EQ(score, v + 2 * kPlyScore - kPieceScore);
+    EXPECT_EQ(g_dropMove, usiMove("P*5d", 1));
+    EXPECT_EQ(g_dropScore, v + 2 * kPlyScore - kPieceScore);
+    EXPECT_EQ(g_dropCaptured, 1);
 
     // A mated promoting interposition lets the unpromoted one try, where the
     // piece may stand: the rook checks along rank i, a pawn on 6h and a

@@ -186,6 +186,26 @@ TEST(SolveEndToEnd, DISABLED_ADropFoundNotFutileStaysSo) {
     EXPECT_EQ(movesOf(line), 579u) << line;
 }
 
+// Interpositions as composers count them. A drop is futile when its capture
+// mates at once where there is no other defence (the rook's drop on the file),
+// or within two plies of the other defences (zukou-033: after 8d8e 9e9d 8e8c,
+// P*8e 4i8e 9c8e P*9e 9d9e comes back to the position of 9d9e 4i8e 9c8e). It
+// counts when the capture gives the king a move it did not have: the square
+// the capturing piece now shields from the dragon (the game position of 11
+// plies, B*3b after 3a4a), or the capturing piece itself (S*4c after B*5d,
+// which 3b4c answers; B*4c mates in 5). Each of the last two once came out
+// two plies short, the first with a line that ended in no mate.
+TEST(SolveEndToEnd, FutileDropsAsComposersCountThem) {
+    const MateLength cases[] = {
+        {"drops on the rook's file", "7nk/7p1/7S1/9/9/9/9/9/9 b R2p 1", 1},
+        {"zukou-033", "l8/1n7/np3B3/SR1+P5/k1N6/9/1Ps6/1N7/5+B3 b r4g2s3l15p 1", 15},
+        {"the capture shields a square", "l3+Rpknl/9/4G1pg1/pP+B2Ssp1/1npnP4/4KP2P/P2P4L/2GS4G/LR7 b SN6Pbp 151", 11},
+        {"the king takes the capturing piece",
+         "l6nl/3+R1pk2/3p3gp/p1p3p2/1p1nsN3/2P3P1P/PP1P1S3/1SG2GK2/LN6L b BGPrbs4p 1", 5},
+    };
+    expectMateLengths(cases);
+}
+
 // Every defence of the line given is a longest one: the position after each
 // of them, set up on its own, takes as many more plies as the line shows.
 // Each of these once showed a defence refuted faster than the line went on
