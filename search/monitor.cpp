@@ -42,10 +42,12 @@ uint64_t monotonicClockMs() {
 uint64_t searchStart;   // origin of the search clock
 uint64_t limitBase;     // origin of the time limit
 uint64_t lastProgress;  // last call of the progress hook (or clock start)
+thread_local constinit bool stopsSuspended;
 
 // The stop checks of the main thread; returns the time.
 uint64_t checkStop() {
     const uint64_t now = searchClockMs();
+    if (stopsSuspended) return now;
     if (stopRequest.load(std::memory_order_relaxed) == 1) stopCause = kStopRequested;
     if (my_tsumeLimitTime != 0 && now - limitBase > uint64_t(my_tsumeLimitTime)) stopCause = kStopRequested;
     if (stopCause == kRunOn && rootSettled.load(std::memory_order_relaxed)) stopCause = kAbandoned;
@@ -85,4 +87,16 @@ void showProgress() { callHook(checkStop()); }
 uint64_t noteProgressShown() {
     lastProgress = checkStop();
     return lastProgress - searchStart;
+}
+
+StopsSuspended::StopsSuspended() : cause(stopCause), budget(expansionLimit) {
+    stopCause = kRunOn;
+    expansionLimit = 0;
+    stopsSuspended = true;
+}
+
+StopsSuspended::~StopsSuspended() {
+    stopsSuspended = false;
+    expansionLimit = budget;
+    stopCause = cause;
 }

@@ -54,3 +54,19 @@ void showProgress();
 // For a line shown outside the hook: the stop checks, and the milliseconds
 // since the search began; the next line falls due from now.
 uint64_t noteProgressShown();
+
+// Within its scope the stop request, the time limit, a settled root and the
+// expansion budget stop no search: for the short searches that check a line
+// once the search is over, each bounded by its own length limit, which must
+// run to their end whatever ended the search before them.
+class StopsSuspended {
+public:
+    StopsSuspended();
+    ~StopsSuspended();
+    StopsSuspended(const StopsSuspended&) = delete;
+    StopsSuspended& operator=(const StopsSuspended&) = delete;
+
+private:
+    int16_t cause;
+    int64_t budget;
+};

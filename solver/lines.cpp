@@ -124,7 +124,10 @@ const char* checkSolutionLine() {
         std::snprintf(message, sizeof message, "the defender can still move a piece after ply %d", n);
     }
     if (!why) {
-        // Every drop left must be futile: taken, it leaves a mate at once.
+        // Every drop left must be futile: taken, it leaves a mate at once. The
+        // searches that show it run even when the time is up: the line is
+        // often checked just because it is.
+        const StopsSuspended running;
         constexpr int kMaxDrops = 64;  // more than the drops on a line (7 squares, 7 kinds)
         uint16_t drops[kMaxDrops];
         const int count = legalLineMoves(1, n, drops, kMaxDrops);

@@ -1,11 +1,12 @@
 // The check of a solution line before it is given: every move legal from the
-// root, every attacker's move a check, the last one too, and no piece of the
-// defender left that can move.
+// root, every attacker's move a check, the last one too, no piece of the
+// defender left that can move, and only futile drops.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
+#include "search/monitor.h"
 #include "solver/lines.h"
 #include "solver/state.h"
 #include "test_position.h"
@@ -43,7 +44,16 @@ TEST(SolutionLine, OnlySoundLinesPass) {
         {"onto its own piece", "7pk/7p1/7s1/7N1/9/9/9/9/9 b R 1", "R*1c 2c2b 1c1b+",
          "a move the position does not allow at ply 2"},
         {"nothing", "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", "", "the line has no moves"},
+        // Each pawn dropped on the file is taken with a mate, or with only such drops left.
+        {"futile drops left", "7lk/7p1/7S1/9/9/9/9/9/9 b R2p 1", "R*1i", nullptr},
+        {"a drop that holds", "7lk/7p1/9/9/9/9/9/9/9 b R2p 1", "R*1i",
+         "the defender can still drop a piece that holds after ply 1"},
     };
+    // The line is checked once its search is over, often because the time ran out.
+    struct StopSent {
+        StopSent() { stopRequest = 1; }
+        ~StopSent() { stopRequest = 0; }
+    } stop;
     for (const auto& c : cases) {
         setupSfen(c.sfen);
         setLine(c.moves);
