@@ -211,7 +211,10 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     longestDefence = g_beyondMove;
     if (inTable) {
         if (pn == 0) {
-            if ((hand & kHandMask) != (capbit & kHandMask) && futileInterposition()) hand |= MarkFutile;
+            // A proof with fewer of the captured kind in hand: the mate went on without it.
+            if (futileInterposition() &&
+                ((capbit ^ hand) & capture[unpromoted[GameList[GameCnt].capturedKind]]) != 0)
+                hand |= MarkFutile;
             return int16_t(score + kPlyScore * (GamePly - 1));
         }
         int16_t result;
