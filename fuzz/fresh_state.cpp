@@ -1,5 +1,6 @@
 #include "fuzz/fresh_state.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "position/board.h"
@@ -22,9 +23,23 @@ struct FreshState {
     SolveMode globalIsNew;
 } fresh;
 
+// The fuzzer stops at 2 GB of memory, and an input may ask for a table of
+// 4000 MB, which would be mapped whole at once: each array is refused above
+// 64 MB, and the allocation falls back on the largest size below that, as on
+// a machine short of memory. The arrays are mapped on first use.
+constexpr size_t kMaxFuzzArrayBytes = size_t(64) << 20;
+
+void* cappedAllocator(size_t count, size_t size) {
+    return count * size > kMaxFuzzArrayBytes ? nullptr : std::calloc(count, size);
+}
+
+void mapOnFirstUse(void*, size_t) {}
+
 }  // namespace
 
 void saveFreshState() {
+    tableAllocator = cappedAllocator;
+    tablePreparer = mapOnFirstUse;
     std::memcpy(fresh.board, board, sizeof board);
     std::memcpy(fresh.color, color, sizeof color);
     std::memcpy(fresh.captured, Captured, sizeof Captured);
