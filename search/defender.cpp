@@ -30,6 +30,14 @@ bool checkCapturedDroppedPiece(int cnt) {
 // its square: this node's proof may show the drop futile.
 bool futileInterposition() { return checkCapturedDroppedPiece(GameCnt); }
 
+// At a node reached by capturing a dropped piece: a proof with this hand holds
+// fewer of the captured kind than the attacker has, so the mate went on
+// without the piece. A proof that needs the piece shows no futility, whichever
+// thread found it and whenever.
+bool proofSparesCaptured(uint64_t proofHand) {
+    return ((capbit ^ proofHand) & capture[unpromoted[GameList[GameCnt].capturedKind]]) != 0;
+}
+
 // At a node reached by capturing a dropped piece: the defence s was also an
 // answer to the check before the drop, when the capturing piece stood on its
 // square before the capture and the drop's square was empty. A defence that
@@ -212,9 +220,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
     if (inTable) {
         if (pn == 0) {
             // A proof with fewer of the captured kind in hand: the mate went on without it.
-            if (futileInterposition() &&
-                ((capbit ^ hand) & capture[unpromoted[GameList[GameCnt].capturedKind]]) != 0)
-                hand |= MarkFutile;
+            if (futileInterposition() && proofSparesCaptured(hand)) hand |= MarkFutile;
             return int16_t(score + kPlyScore * (GamePly - 1));
         }
         int16_t result;
@@ -286,7 +292,8 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 return 0;
             }
             // A node searched again for real, its drop found not futile, keeps that verdict.
-            if (futile && futileInterposition() && (bestMove == 0 || hadWithoutInterposition(entryOf(bestMove))))
+            if (futile && futileInterposition() && proofSparesCaptured(gcap) &&
+                (bestMove == 0 || hadWithoutInterposition(entryOf(bestMove))))
                 hand |= MarkFutile;
             return int16_t(d);
         }
@@ -452,8 +459,10 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
         }
         // The node's proof shows the interposition before it futile when its
         // best defence (none, or one that the futility test passes) was
-        // proved as the simulation demands.
-        if (i == last) futile = futileInterposition() && refutation == 0 && (bestMove == 0 || futile);
+        // proved as the simulation demands, and no defence known mated in
+        // the table needs the captured piece.
+        if (i == last)
+            futile = futileInterposition() && refutation == 0 && (bestMove == 0 || futile) && proofSparesCaptured(hand);
         if (!(i == last && !futile && beyondLimitInSimulation && simulation && !stopCause)) break;
     }
 

@@ -18,13 +18,20 @@ struct Problem {
 };
 
 // Mates whose length is proved within a second on one thread, and a
-// position without a mate (from the bench list).
+// position without a mate (from the bench list). In gm7-013 the silver
+// dropped on 6i counts: once captured it is needed for the mate. Threads
+// that found the mates after its capture in the table, proved with the
+// silver, once took them for proofs of its futility and answered 3 or 5. On gm7-013 a drop that
+// looks futile holds (its silver, once captured, is needed later): under
+// load, threads that took another proof of the drop for one of its futility
+// answered 3.
 const Problem kProblems[] = {
     {"gm9-089", "l+Rp3k1l/2gs2g2/p2p1p3/1pGnp1NPp/6S2/1B2P1B1P/PPN1+RPK2/9/L7L b G2SN5P 167", 9},
     {"hm-003", "4k4/9/PPPPPPPPP/9/9/9/9/9/9 b B4L2rb4g4s4n9p 1", 11},
     {"zukou-092", "6kp1/8n/5R1L1/4+b2sB/6N2/9/6L2/9/9 b r4g3s2n2l17p 1", 13},
     {"zukou-018", "7n1/5+B+P1r/7k1/7+p1/6P2/7N1/7N1/8B/9 b N2Pr4g4s4l13p 1", 23},
     {"zukou-022", "3g1+P1g1/3S2Ps1/2PpPkL2/4L4/4p2G1/4S4/1B1N1N3/1NN6/B6+r1 b Lrgsl12p 1", 51},
+    {"gm7-013", "ln1r3n1/4g4/p1p1p1sk1/1p1p5/P4N1G1/2PS5/1PNPPP2+l/3Gb1G2/LKb2r+p2 w 2S2Pl4p 94", 7},
     {"nmv-006", "9/9/8l/5p3/3Sg1n1+R/6p+s1/6NGR/4+B1l1p/6k1+b b S2Pgs2n2l13p 1", 0},
 };
 
