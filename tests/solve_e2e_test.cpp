@@ -31,7 +31,7 @@ std::vector<std::string> solve(EngineProcess& e, const std::string& sfen, const 
                                const char* result = "checkmate") {
     e.sendLine("position sfen " + sfen);
     e.sendLine(go);
-    return e.readUntil(result, 60000);
+    return e.readUntil(result, 180000);
 }
 
 std::string last(const std::vector<std::string>& lines) { return lines.empty() ? "" : lines.back(); }
@@ -52,11 +52,12 @@ struct MateLength {
 
 // Solves each position in one engine and checks the length of its answer.
 template <size_t N>
-void expectMateLengths(const MateLength (&cases)[N], const std::vector<std::string>& options = {}) {
+void expectMateLengths(const MateLength (&cases)[N], const std::vector<std::string>& options = {},
+                       const std::string& go = "go mate 30000") {
     EngineProcess e;
     startGame(e, options);
     for (const MateLength& c : cases) {
-        const std::string line = last(solve(e, c.sfen));
+        const std::string line = last(solve(e, c.sfen, go));
         ASSERT_EQ(line.rfind("checkmate ", 0), 0u) << c.id << ": " << line;
         EXPECT_EQ(movesOf(line), c.plies) << c.id << ": " << line;
     }
@@ -167,7 +168,8 @@ TEST(SolveEndToEnd, AnUnsettledLineIsNoProofOfItsLength) {
     const MateLength cases[] = {
         {"classic-119", "2B1n1R2/7Gp/4+N4/6rk1/4sNl2/9/2+p2NsG1/5+B3/1s1P3s1 b 2g3l15p 1", 119},
     };
-    expectMateLengths(cases, {"setoption name USI_Hash value 256"});
+    // Its proof takes about 15 s; the sanitizer builds are several times slower.
+    expectMateLengths(cases, {"setoption name USI_Hash value 256"}, "go mate 150000");
 }
 
 // A drop found not futile stays so when its node is searched again for real:
