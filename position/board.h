@@ -100,6 +100,13 @@ struct TreeEntry {
 static_assert(sizeof(TreeEntry) == 16);
 
 inline Move entryMove(const TreeEntry& e) { return Move(e.from << 8 | e.to); }
+// A move as an entry to make, with no search numbers.
+inline TreeEntry entryOf(uint16_t m) {
+    TreeEntry e{};
+    e.from = uint8_t(m >> 8);
+    e.to = uint8_t(m & 0xFF);
+    return e;
+}
 
 // --- The position (written by position setup and by make/unmake) ---
 extern thread_local constinit int16_t board[kSquares];        // kind on each square, 0 = empty

@@ -89,7 +89,7 @@ inline int attackerHandPenalty() { return capbit == 0 ? 0 : -kPieceScore * handP
 // They are weighed once the node's other defences are known.
 enum DropState : uint8_t { kProved, kByCapture, kBeyondLimit, kWeighed };
 struct DropsSeen {
-    static constexpr int kCapacity = 64;  // more than the drops of a line (7 squares, 7 kinds)
+    static constexpr int kCapacity = kMaxInterpositionDrops;
     uint16_t move[kCapacity];
     int16_t value[kCapacity];
     uint8_t state[kCapacity];
@@ -104,13 +104,6 @@ struct DropsSeen {
         return true;
     }
 };
-
-inline TreeEntry entryOf(uint16_t m) {
-    TreeEntry e{};
-    e.from = uint8_t(m >> 8);
-    e.to = uint8_t(m & 0xFF);
-    return e;
-}
 
 // The searches that weigh a drop: complete, under the mate-score limit given
 // (from the root), the lookups passing over proofs beyond the limit as while

@@ -37,6 +37,9 @@ bool dropOnlyDelaysMate(uint16_t m, int freeEntry);
 // weighed as the node search weighs it.
 void takeDropIfItCounts(int freeEntry);
 
+// More than the interposition drops of one check (7 squares, 7 kinds).
+constexpr int kMaxInterpositionDrops = 64;
+
 static_assert(kMaxSearchPly < kPathSize - 10, "the path arrays hold every node a search expands");
 
 // Most pieces the attacker can hold at a mate: every piece but the kings.

@@ -128,9 +128,8 @@ const char* checkSolutionLine() {
         // searches that show it run even when the time is up: the line is
         // often checked just because it is.
         const StopsSuspended running;
-        constexpr int kMaxDrops = 64;  // more than the drops on a line (7 squares, 7 kinds)
-        uint16_t drops[kMaxDrops];
-        const int count = legalLineMoves(1, n, drops, kMaxDrops);
+        uint16_t drops[kMaxInterpositionDrops];
+        const int count = legalLineMoves(1, n, drops, kMaxInterpositionDrops);
         for (int i = 0; i < count && !why; i++) {
             if (dropOnlyDelaysMate(drops[i], n + 1)) continue;
             why = message;
