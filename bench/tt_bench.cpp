@@ -40,14 +40,14 @@ int fillWindow(int others, bool hit) {
     TtSlot* w = ttable[0] + homeSlot(hashkey);
     const uint64_t generation = uint64_t(ttGeneration) << kGenerationShift;
     int n = 0;
-    while (n < others) writeSlot(w[n++], {slotKey(kOtherBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5});
-    if (hit) writeSlot(w[n++], {slotKey(kBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite});
-    writeSlot(w[n], TtEntry{});
+    while (n < others) writeSlot(0, w[n++], {slotKey(kOtherBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 1, 5, 5});
+    if (hit) writeSlot(0, w[n++], {slotKey(kBoard) | generation, uint32_t(kHand | MarkUsed), 0x1428, 7, 0, kPnInfinite});
+    writeSlot(0, w[n], TtEntry{});
     for (int i = 0; i <= n; i++) markSlotWritten(0, homeSlot(hashkey) + uint64_t(i));
     return n + 1;
 }
 
-void clearWindow(int used) { std::memset(ttable[0] + homeSlot(hashkey), 0, sizeof(TtSlot) * size_t(used)); }
+void clearWindow(int used) { clearSlots(0, homeSlot(hashkey), uint64_t(used)); }
 
 void lookupHot(benchmark::State& state, bool hit) {
     PositionKeys keys;

@@ -46,7 +46,6 @@ inline bool unplayableDrop(uint16_t move, int side) {
 // searches can go: its score would not fit.
 inline bool beyondMateRange(int value) { return kPlyScore * GameCnt + value > mateScore(kMaxSearchPly, 0); }
 
-inline TtSlot* window(int side) { return ttable[side] + homeSlot(hashkey); }
 inline uint64_t generationBits() { return uint64_t(ttGeneration) << kGenerationShift; }
 inline uint64_t keyOf(const TtEntry& e) { return e.key & kSlotKeyMask; }
 
@@ -84,16 +83,19 @@ enum class Probe { Empty, Match, Full };
 
 // Scans the window for a slot to write: the first empty one or a matching
 // one, whose content goes to found.
-Probe probe(TtSlot* w, uint64_t key, uint64_t a, bool proof, bool refining, TtSlot*& slot, TtEntry& found) {
+Probe probe(int side, uint64_t home, uint64_t key, uint64_t a, bool proof, bool refining, TtSlot*& slot,
+            TtEntry& found) {
     const uint32_t keyHigh = uint32_t(key >> 32);
+    const uint16_t tag = slotTag(keyHigh);
+    TtSlot* w = ttable[side] + home;
     for (int i = 0; i <= rehash; i++) {
         TtSlot& s = w[i];
-        const uint32_t h = slotWord(s, 2);
-        if (!slotInUse(h)) {
+        const uint16_t t = tagAt(side, home + uint64_t(i));
+        if (t == 0) {
             slot = &s;
             return Probe::Empty;
         }
-        if (((slotWord(s, 1) ^ keyHigh) & kIndexWordMask) != 0 || !readSlot(s, found)) continue;
+        if (t != tag || ((slotWord(s, 1) ^ keyHigh) & kIndexWordMask) != 0 || !readSlot(s, found)) continue;
         if (keyOf(found) != key || handOf(found.handWord) != handOf(a)) continue;
         const bool refinementEntry = found.handWord & MarkRefinement;
         if (proof ? !refinementEntry : refinementEntry == refining) {
@@ -145,7 +147,7 @@ TtSlot* replacementSlot(TtSlot* w) {
     return best;
 }
 
-int writeEntry(TtSlot& slot, const TtEntry* matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn,
+int writeEntry(int side, TtSlot& slot, const TtEntry* matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn,
                PnDn dn, uint16_t move) {
     const bool proof = pn == 0;
     if (muda_piece != 0 && !proof) pn = dn = 1;  // inside a simulation only proofs are kept
@@ -153,7 +155,7 @@ int writeEntry(TtSlot& slot, const TtEntry* matched, bool refining, uint64_t key
     if (matched && !proof && (matched->handWord & MarkDropPawn)) w |= MarkDropPawn;
     if (matched && (matched->handWord & MarkFutile)) w |= MarkFutile;
     if (refining) w |= MarkRefinement;
-    writeSlot(slot, {key | generationBits(), uint32_t(w), move, value, pn, dn});
+    writeSlot(side, slot, {key | generationBits(), uint32_t(w), move, value, pn, dn});
     return 1;
 }
 
@@ -166,7 +168,8 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         const int from = moveFrom(move);
         if (from >= 82 && from <= 88 && (a & capture[droppedKind(from)]) == 0) return 0;
     }
-    TtSlot* w = window(side);
+    const uint64_t home = homeSlot(hashkey);
+    TtSlot* w = ttable[side] + home;
     uint64_t key = slotKey(hashbd);
     bool boardKey = true;
     if (master == 1) {
@@ -186,17 +189,17 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
     }
     TtSlot* slot = nullptr;
     TtEntry old;
-    Probe p = probe(w, key, a, proof, refining, slot, old);
+    Probe p = probe(side, home, key, a, proof, refining, slot, old);
     if (p == Probe::Match) {
         if (boardKey && (old.handWord & MarkSolutionPath)) {
             // Keep the solution line's proof under the board key; write under the path key.
             key = slotKey(hashbd2);
             a |= MarkSolutionPath;
-            p = probe(w, key, a, proof, refining, slot, old);
+            p = probe(side, home, key, a, proof, refining, slot, old);
         } else if (!proof && !(a & MarkSolutionPath) && old.pn == 0 && lineWalk != 1) {
             if ((a & MarkDropPawn) && !(old.handWord & MarkDropPawn)) {
                 old.handWord |= uint32_t(MarkDropPawn);
-                writeSlot(*slot, old);
+                writeSlot(side, *slot, old);
             }
             return 0;
         } else if (proof && old.pn == 0 && old.value < value && !(a & MarkSolutionPath)) {
@@ -207,7 +210,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
     }
     if (p == Probe::Full) slot = replacementSlot(w);
     markSlotWritten(side, uint64_t(slot - ttable[side]));
-    return writeEntry(*slot, p == Probe::Match ? &old : nullptr, refining, key, a, value, pn, dn, move);
+    return writeEntry(side, *slot, p == Probe::Match ? &old : nullptr, refining, key, a, value, pn, dn, move);
 }
 
 }  // namespace
@@ -228,13 +231,17 @@ bool readSlot(const TtSlot& s, TtEntry& e) {
     return true;
 }
 
-void writeSlot(TtSlot& s, const TtEntry& e) {
+void writeSlot(int side, TtSlot& s, const TtEntry& e) {
     std::atomic_ref<uint32_t> hand = wordRef(s, 2);
     uint32_t h = hand.load(std::memory_order_relaxed);
     while ((h & kSlotBusy) || !hand.compare_exchange_weak(h, h | kSlotBusy, std::memory_order_acquire)) {
         if (h & kSlotBusy) h = hand.load(std::memory_order_relaxed);
     }
     std::atomic_thread_fence(std::memory_order_release);
+    // The tag first: a scan that meets the slot meanwhile goes on past it,
+    // as it did past the busy hand word.
+    std::atomic_ref<uint16_t>(ttTags[side][&s - ttable[side]])
+        .store(e.handWord & MarkUsed ? slotTag(uint32_t(e.key >> 32)) : 0, std::memory_order_relaxed);
     const uint32_t w1 = uint32_t(e.key >> 32), w3 = uint32_t(e.move) | uint32_t(uint16_t(e.value)) << 16,
                    w4 = uint32_t(e.pn), w5 = uint32_t(e.dn);
     wordRef(s, 0).store(uint32_t(e.key) ^ slotMix(w1, e.handWord, w3, w4, w5), std::memory_order_relaxed);
@@ -268,15 +275,18 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     handWord = capbit;
     const uint64_t home = homeSlot(hashkey);
     TtSlot* w = ttable[side] + home;
-    // The home slot is asked for before its occupancy bit is read: where the
-    // bits do not stay in the cache (tables of 256 MB and more), the two
-    // misses then overlap instead of following each other.
+    const uint16_t* tags = ttTags[side] + home;
+    // The window's tags and its home slot are asked for before the home
+    // slot's occupancy bit is read: where the bits do not stay in the cache
+    // (tables of 256 MB and more), the misses then overlap instead of
+    // following each other. A short window's entries are near its home slot.
+    for (int i = 0; i <= rehash; i += 32) __builtin_prefetch(tags + i);
+    __builtin_prefetch(tags + rehash);
     __builtin_prefetch(w);
     // A repetition of the path: the attacker fails here, on this path.
     const int16_t repeated = repetitionPly(side);
     if (repeated >= 0) g_cycle = 1;
-    if (!slotMayBeUsed(side, home) || !slotInUse(slotWord(w[0], 2)))
-        return g_cycle ? repetition(repeated, pn, dn, value) : 0;
+    if (!slotMayBeUsed(side, home) || tagAt(side, home) == 0) return g_cycle ? repetition(repeated, pn, dn, value) : 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
     TtEntry best{};
@@ -308,7 +318,11 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
         }
     };
 
-    for (int i = 0; i <= rehash && slotInUse(slotWord(w[i], 2)); i++) {
+    const uint16_t boardTag = slotTag(boardHigh), pathTag = slotTag(pathHigh), seqTag = slotTag(seqHigh);
+    for (int i = 0; i <= rehash; i++) {
+        const uint16_t t = tagAt(side, home + uint64_t(i));
+        if (t == 0) break;
+        if (t != boardTag && t != pathTag && t != seqTag) continue;
         const uint32_t high = slotWord(w[i], 1) & kIndexWordMask;
         if (high != (boardHigh & kIndexWordMask) && high != (pathHigh & kIndexWordMask) &&
             high != (seqHigh & kIndexWordMask))
@@ -423,6 +437,11 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     return 1;
 }
 
+void clearSlots(int side, uint64_t first, uint64_t count) {
+    std::memset(static_cast<void*>(ttable[side] + first), 0, sizeof(TtSlot) * size_t(count));
+    std::memset(ttTags[side] + first, 0, sizeof(uint16_t) * size_t(count));
+}
+
 void ttNewGeneration() { ttGeneration = uint8_t((ttGeneration + 1) & kGenerationMask); }
 
 namespace {
@@ -445,10 +464,11 @@ int usedPerMille(bool currentOnly) {
 
 // The current position has a slot for the attacker to move, with any hand.
 bool rootInTable() {
-    const TtSlot* w = window(0);
+    const uint64_t home = homeSlot(hashkey);
+    const TtSlot* w = ttable[0] + home;
     const uint64_t key = slotKey(hashbd);
     TtEntry e;
-    for (int i = 0; i <= rehash && slotInUse(slotWord(w[i], 2)); i++)
+    for (int i = 0; i <= rehash && tagAt(0, home + uint64_t(i)) != 0; i++)
         if (readSlot(w[i], e) && keyOf(e) == key) return true;
     return false;
 }
@@ -462,7 +482,7 @@ void ttClear() {
         const uint64_t slots = ttblsize + uint64_t(rehash), words = (slots + 31) / 32;
         for (int side = 0; side < 2; side++) {
             const uint64_t from = slots * uint64_t(i) / uint64_t(n), to = slots * uint64_t(i + 1) / uint64_t(n);
-            std::memset(static_cast<void*>(ttable[side] + from), 0, sizeof(TtSlot) * size_t(to - from));
+            clearSlots(side, from, to - from);
             const uint64_t wordFrom = words * uint64_t(i) / uint64_t(n), wordTo = words * uint64_t(i + 1) / uint64_t(n);
             std::memset(ttOccupied[side] + wordFrom, 0, sizeof(uint32_t) * size_t(wordTo - wordFrom));
         }

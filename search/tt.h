@@ -8,7 +8,15 @@
 // multiply and a shift instead of a 64-bit division; every probe examines the
 // window home .. home + rehash (101 slots) and stops at the first empty slot.
 // ttblsize is the array's usable slots minus rehash, so a window never runs
-// into the occupancy bits that follow the slots (ttOccupied).
+// into the tags and the occupancy bits that follow the slots (ttTags,
+// ttOccupied).
+//
+// Tags: 16 bits per slot, 0 while the slot is empty, else a hash of the
+// index bits of the slot's key (slotTag). A scan reads the window's tags
+// (four cache lines) and only the slots whose tag is one of the position's
+// keys', instead of two words of all 101 slots (38 lines): in a full table,
+// where every window is in use, that scan was half of the search's time.
+// With 16 bits a scan reads another position's slot about once in 200.
 //
 // A slot is identified by its key and qualified by the attacker's hand (the
 // HandCode in bits 0..24 of handWord). Bits 25..30 hold the marks below. Its
@@ -132,13 +140,11 @@ constexpr uint32_t kIndexWordMask = 0x1FFFFFF;  // index bits of word 1
 inline uint32_t slotWord(const TtSlot& s, int i) {
     return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(s.word[i])).load(std::memory_order_relaxed);
 }
-// The hand word of a slot as a scan meets it: a slot without MarkUsed and
-// not being written ends the scan.
-inline bool slotInUse(uint32_t handWord) { return handWord & (MarkUsed | kSlotBusy); }
 // Reads the slot whole into e; false when it is being written (or was, while read).
 bool readSlot(const TtSlot& s, TtEntry& e);
-// Writes e whole into the slot, after any writer that holds it.
-void writeSlot(TtSlot& s, const TtEntry& e);
+// Writes e whole into a slot of ttable[side] and its tag, after any writer
+// that holds it.
+void writeSlot(int side, TtSlot& s, const TtEntry& e);
 
 constexpr int16_t kInfinite = 32700;  // a value beyond every mate score (and "no value yet" as -kInfinite)
 
@@ -175,6 +181,7 @@ extern TtSlot* ttable[2];  // [side to move]; null while not allocated
 // where the slots miss it. They lie in the array's own allocation, after
 // its slots. A set bit only says "maybe used": clearing slots may leave it.
 extern uint32_t* ttOccupied[2];
+extern uint16_t* ttTags[2];  // [side to move]: a tag per slot (see above), in the array's allocation
 extern uint64_t ttblsize;   // home-slot range of the allocated arrays
 constexpr int16_t rehash = 100;  // slots after the home slot that a probe examines
 extern uint8_t ttGeneration;  // generation of the current problem, 0..kGenerationMask
@@ -185,8 +192,11 @@ constexpr uint64_t kGenerationMask = 0x7F;                             // genera
 constexpr uint64_t kSlotKeyMask = (uint64_t(1) << kGenerationShift) - 1;  // slot key bits that identify
 
 // Slots of an array of n allocated slots that hold entries; the rest hold
-// its occupancy bits (a slot's 24 bytes free 192 bits).
-constexpr uint64_t usableSlots(uint64_t n) { return n - n / 192 - 2; }
+// their tags and occupancy bits (two bytes and a bit for each, 1/12 of the
+// slots with room to spare).
+constexpr uint64_t usableSlots(uint64_t n) { return n - n / 12 - 2; }
+// Byte offset of the occupancy bits behind an array's tags, from the tags.
+constexpr uint64_t occupancyOffset(uint64_t usable) { return (2 * usable + 7) & ~uint64_t(7); }
 inline std::atomic_ref<uint32_t> occupancyWord(int side, uint64_t slot) {
     return std::atomic_ref<uint32_t>(ttOccupied[side][slot >> 5]);
 }
@@ -196,6 +206,18 @@ inline bool slotMayBeUsed(int side, uint64_t slot) {
 inline void markSlotWritten(int side, uint64_t slot) {
     if (!slotMayBeUsed(side, slot)) occupancyWord(side, slot).fetch_or(uint32_t(1) << (slot & 31), std::memory_order_relaxed);
 }
+
+// The tag of a slot key's high word: a hash of its index bits, never 0.
+inline uint16_t slotTag(uint32_t keyHigh) {
+    const uint16_t t = uint16_t((keyHigh & kIndexWordMask) * 0x9E3779B1u >> 16);
+    return t ? t : 1;
+}
+inline uint16_t tagAt(int side, uint64_t slot) {
+    return std::atomic_ref<uint16_t>(ttTags[side][slot]).load(std::memory_order_relaxed);
+}
+// Empties count slots of ttable[side] from first, with their tags. No
+// search may read them meanwhile.
+void clearSlots(int side, uint64_t first, uint64_t count);
 
 // Home slot of an index key: the key scaled to 0 .. ttblsize - 1.
 inline uint64_t homeSlot(uint64_t key) { return (key & 0xFFFFFFFF) * ttblsize >> 32; }

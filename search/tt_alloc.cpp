@@ -10,6 +10,7 @@
 #include "search/tt.h"
 
 TtSlot* ttable[2];
+uint16_t* ttTags[2];
 uint32_t* ttOccupied[2];
 uint64_t ttblsize;
 namespace {
@@ -24,6 +25,7 @@ void freeArrays() {
         std::free(t);
         t = nullptr;
     }
+    for (auto& t : ttTags) t = nullptr;
     for (auto& o : ttOccupied) o = nullptr;
 }
 
@@ -129,7 +131,10 @@ uint64_t allocTables(uint64_t request) {
     }
     for (TtSlot* t : ttable) tablePreparer(t, size_t(S) * sizeof(TtSlot));
     const uint64_t usable = usableSlots(S);
-    for (int side = 0; side < 2; side++) ttOccupied[side] = reinterpret_cast<uint32_t*>(ttable[side] + usable);
+    for (int side = 0; side < 2; side++) {
+        ttTags[side] = reinterpret_cast<uint16_t*>(ttable[side] + usable);
+        ttOccupied[side] = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(ttTags[side]) + occupancyOffset(usable));
+    }
     ttblsize = usable - uint64_t(rehash);
     return S;
 }

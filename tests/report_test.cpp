@@ -89,12 +89,12 @@ protected:
     static constexpr int16_t kLine[] = {int16_t(mv(20, 29)), int16_t(mv(60, 51)), int16_t(mv(29, 38))};
     // Slots 0 .. 1199 of both arrays, beyond the hashfull sample on both sides.
     static void clearSample() {
-        for (TtSlot* t : ttable) std::memset(t, 0, 1200 * sizeof(TtSlot));
+        for (int side = 0; side < 2; side++) clearSlots(side, 0, 1200);
     }
     // Puts used slots of the generation into slots first .. first + n - 1 of an array.
     static void useSlots(int side, int first, int n, uint8_t generation) {
         for (int i = first; i < first + n; i++)
-            writeSlot(ttable[side][i], {uint64_t(generation) << kGenerationShift | 0x1234, uint32_t(MarkUsed), 0, 0, 1, 1});
+            writeSlot(side, ttable[side][i], {uint64_t(generation) << kGenerationShift | 0x1234, uint32_t(MarkUsed), 0, 0, 1, 1});
     }
     // The number after "name " in a line, or -1.
     static long long field(const std::string& line, const std::string& name) {

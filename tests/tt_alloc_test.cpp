@@ -124,8 +124,9 @@ TEST_P(TtAllocTest, SizeSearch) {
         EXPECT_EQ(ttblsize, usableSlots(c.slots) - 100);
         EXPECT_TRUE(ttable[0] && ttable[1]);
         EXPECT_EQ(prepared, std::vector<size_t>(2, sizeof(TtEntry) * size_t(c.slots)));
-        // The occupancy bits of every usable slot fit behind the slots.
-        EXPECT_LE(sizeof(TtEntry) * usableSlots(c.slots) + sizeof(uint64_t) * ((usableSlots(c.slots) + 63) / 64),
+        // The tags and the occupancy bits of every usable slot fit behind the slots.
+        const uint64_t usable = usableSlots(c.slots);
+        EXPECT_LE(sizeof(TtEntry) * usable + occupancyOffset(usable) + sizeof(uint32_t) * ((usable + 31) / 32),
                   sizeof(TtEntry) * c.slots);
         // Never more than asked for; the size reported is the megabytes of the
         // largest request whose table is no larger than this one.

@@ -592,7 +592,7 @@ protected:
 
     static TtSlot* window(int side) { return ttable[side] + homeSlot(kHashKey); }
     static void clearWindows() {
-        for (int s = 0; s < 2; s++) std::memset(window(s), 0, sizeof(TtSlot) * size_t(rehash + 1));
+        for (int s = 0; s < 2; s++) clearSlots(s, homeSlot(kHashKey), uint64_t(rehash) + 1);
     }
 
     std::vector<uint64_t> savedKeys;
@@ -631,8 +631,8 @@ TEST_P(TtCaseTest, Window) {
         return TtEntry{slotKeyOf(s), uint32_t(s.handWord | MarkUsed), s.move, s.value, s.pn, s.dn};
     };
     if (c.fill)
-        for (int i = 0; i <= rehash; i++) writeSlot(w[i], slot(c.filler));
-    for (const Slot& s : c.before) writeSlot(w[s.at], slot(s));
+        for (int i = 0; i <= rehash; i++) writeSlot(c.side, w[i], slot(c.filler));
+    for (const Slot& s : c.before) writeSlot(c.side, w[s.at], slot(s));
     for (int i = 0; i <= rehash; i++) markSlotWritten(c.side, homeSlot(kHashKey) + uint64_t(i));
     for (const OnPath& o : c.ctx.path) {
         capbit = o.hand;
@@ -762,12 +762,12 @@ TEST(TtNewProblem, ClearsOnlyATableHeldByUnrelatedProblems) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const uint64_t n = ttblsize + uint64_t(rehash);
-        for (TtSlot* t : ttable)
+        for (int side = 0; side < 2; side++)
             for (uint64_t i = 0; i < n; i++)
-                writeSlot(t[i], i % uint64_t(c.everyNth) ? TtEntry{} : TtEntry{X + i, uint32_t(G1 | MarkUsed), kMove, 3, 0, PINF});
+                writeSlot(side, ttable[side][i], i % uint64_t(c.everyNth) ? TtEntry{} : TtEntry{X + i, uint32_t(G1 | MarkUsed), kMove, 3, 0, PINF});
         TtSlot* home = ttable[0] + homeSlot(kHashKey);
         if (c.rootThere)
-            writeSlot(home[0], TtEntry{slotKey(B) | uint64_t(ttGeneration) << kGenerationShift, uint32_t(P1 | MarkUsed),
+            writeSlot(0, home[0], TtEntry{slotKey(B) | uint64_t(ttGeneration) << kGenerationShift, uint32_t(P1 | MarkUsed),
                                        kMove, 5, 0, PINF});
         ttNewProblem();
         uint64_t used = 0;
