@@ -360,53 +360,30 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
                 // Simulate that the attacker never got the interposed piece.
                 const GameRecord& check = GameList[GameCnt - 1];
                 const int e = unpromoted[check.capturedKind];
-                // With hints, the attacker plays only moves of related proofs;
-                // without, the position with the piece out of hand is searched
-                // as any other.
-                const auto simulate = [&](PnDn simTh, PnDn simThDn, PnDn& simPn, PnDn& simDn, uint64_t& simHand,
-                                          bool hinted) {
-                    sim_black_move = check.move;
-                    sim_black_piece = uint16_t(board[X]);
-                    Captured[0][e]--;
-                    Captured[1][e]++;
-                    hashMovePiece(0, e, kDropBase0 + e, -1);
-                    muda_piece = hinted ? int16_t(e) : 0;
-                    // Without a limit: whether the mate needs the piece must not
-                    // depend on the limit of the pass, or a wider pass finds futile
-                    // what a narrower one counts as a defence lasting beyond it.
-                    const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
-                    const int16_t value = searchAttacker(simTh, simThDn, simPn, simDn, simHand);
-                    swapSearchLimit(limit);
-                    hashMovePiece(0, e, -1, kDropBase0 + e);
-                    Captured[0][e]++;
-                    Captured[1][e]--;
-                    muda_piece = 0;
+                sim_black_move = check.move;
+                sim_black_piece = uint16_t(board[X]);
+                Captured[0][e]--;
+                Captured[1][e]++;
+                hashMovePiece(0, e, kDropBase0 + e, -1);
+                muda_piece = int16_t(e);
+                // Without a limit: whether the mate needs the piece must not
+                // depend on the limit of the pass, or a wider pass finds futile
+                // what a narrower one counts as a defence lasting beyond it.
+                const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
+                s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
+                swapSearchLimit(limit);
+                hashMovePiece(0, e, -1, kDropBase0 + e);
+                Captured[0][e]++;
+                Captured[1][e]--;
+                muda_piece = 0;
+                if (s.pn == 0) {
                     // The same mate holds with the piece kept in hand: one piece more is left.
-                    return int16_t(value - kPieceScore);
-                };
-                s.score = simulate(t, tDn, s.pn, s.dn, childHand, true);
-                bool withoutPiece = s.pn == 0;
-                if (!withoutPiece) {
-                    const bool simulationOpen = s.dn != 0;
+                    s.score = int16_t(s.score - kPieceScore);
+                    if (depthLimitOn == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
+                } else {
                     s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
-                    if (s.pn == 0 && simulationOpen && ((capbit ^ childHand) & capture[e]) == 0 && !stopCause) {
-                        // This proof needs the piece, and the simulation stopped at
-                        // its thresholds: whether a mate goes on without the piece
-                        // is asked to the end, by a search of its own, so that the
-                        // verdict rests on the position, not on which of its
-                        // proofs was found first.
-                        PnDn simPn = 1, simDn = 1;
-                        uint64_t simHand = 0;
-                        const int16_t value = simulate(kPnMax, kPnMax, simPn, simDn, simHand, false);
-                        withoutPiece = simPn == 0;
-                        if (withoutPiece) {
-                            s.score = value;
-                            childHand = simHand;
-                        }
-                    }
-                    if (!withoutPiece) futile = futile && ((capbit ^ childHand) & capture[e]) != 0;
+                    futile = futile && ((capbit ^ childHand) & capture[e]) != 0;
                 }
-                if (withoutPiece && depthLimitOn == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
             } else {
                 s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                 futile = false;
