@@ -88,9 +88,10 @@ Probe probe(int side, uint64_t home, uint64_t key, uint64_t a, bool proof, bool 
     const uint32_t keyHigh = uint32_t(key >> 32);
     const uint16_t tag = slotTag(keyHigh);
     TtSlot* w = ttable[side] + home;
+    const uint16_t* tags = ttTags[side] + home;
     for (int i = 0; i <= rehash; i++) {
         TtSlot& s = w[i];
-        const uint16_t t = tagAt(side, home + uint64_t(i));
+        const uint16_t t = tagAt(tags + i);
         if (t == 0) {
             slot = &s;
             return Probe::Empty;
@@ -147,8 +148,8 @@ TtSlot* replacementSlot(TtSlot* w) {
     return best;
 }
 
-int writeEntry(int side, TtSlot& slot, const TtEntry* matched, bool refining, uint64_t key, uint64_t a, int16_t value, PnDn pn,
-               PnDn dn, uint16_t move) {
+int writeEntry(int side, TtSlot& slot, const TtEntry* matched, bool refining, uint64_t key, uint64_t a, int16_t value,
+               PnDn pn, PnDn dn, uint16_t move) {
     const bool proof = pn == 0;
     if (muda_piece != 0 && !proof) pn = dn = 1;  // inside a simulation only proofs are kept
     uint64_t w = a | MarkUsed;
@@ -286,7 +287,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     // A repetition of the path: the attacker fails here, on this path.
     const int16_t repeated = repetitionPly(side);
     if (repeated >= 0) g_cycle = 1;
-    if (!slotMayBeUsed(side, home) || tagAt(side, home) == 0) return g_cycle ? repetition(repeated, pn, dn, value) : 0;
+    if (!slotMayBeUsed(side, home) || tagAt(tags) == 0) return g_cycle ? repetition(repeated, pn, dn, value) : 0;
 
     enum { NONE, PROOF, DISPROOF, OPEN } kind = NONE;
     TtEntry best{};
@@ -320,7 +321,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
 
     const uint16_t boardTag = slotTag(boardHigh), pathTag = slotTag(pathHigh), seqTag = slotTag(seqHigh);
     for (int i = 0; i <= rehash; i++) {
-        const uint16_t t = tagAt(side, home + uint64_t(i));
+        const uint16_t t = tagAt(tags + i);
         if (t == 0) break;
         if (t != boardTag && t != pathTag && t != seqTag) continue;
         const uint32_t high = slotWord(w[i], 1) & kIndexWordMask;
@@ -466,9 +467,10 @@ int usedPerMille(bool currentOnly) {
 bool rootInTable() {
     const uint64_t home = homeSlot(hashkey);
     const TtSlot* w = ttable[0] + home;
+    const uint16_t* tags = ttTags[0] + home;
     const uint64_t key = slotKey(hashbd);
     TtEntry e;
-    for (int i = 0; i <= rehash && tagAt(0, home + uint64_t(i)) != 0; i++)
+    for (int i = 0; i <= rehash && tagAt(tags + i) != 0; i++)
         if (readSlot(w[i], e) && keyOf(e) == key) return true;
     return false;
 }

@@ -212,8 +212,8 @@ inline uint16_t slotTag(uint32_t keyHigh) {
     const uint16_t t = uint16_t((keyHigh & kIndexWordMask) * 0x9E3779B1u >> 16);
     return t ? t : 1;
 }
-inline uint16_t tagAt(int side, uint64_t slot) {
-    return std::atomic_ref<uint16_t>(ttTags[side][slot]).load(std::memory_order_relaxed);
+inline uint16_t tagAt(const uint16_t* tag) {
+    return std::atomic_ref<uint16_t>(*const_cast<uint16_t*>(tag)).load(std::memory_order_relaxed);
 }
 // Empties count slots of ttable[side] from first, with their tags. No
 // search may read them meanwhile.

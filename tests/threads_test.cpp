@@ -21,10 +21,7 @@ struct Problem {
 // position without a mate (from the bench list). In gm7-013 the silver
 // dropped on 6i counts: once captured it is needed for the mate. Threads
 // that found the mates after its capture in the table, proved with the
-// silver, once took them for proofs of its futility and answered 3 or 5. On gm7-013 a drop that
-// looks futile holds (its silver, once captured, is needed later): under
-// load, threads that took another proof of the drop for one of its futility
-// answered 3.
+// silver, once took them for proofs of its futility and answered 3 or 5.
 const Problem kProblems[] = {
     {"gm9-089", "l+Rp3k1l/2gs2g2/p2p1p3/1pGnp1NPp/6S2/1B2P1B1P/PPN1+RPK2/9/L7L b G2SN5P 167", 9},
     {"hm-003", "4k4/9/PPPPPPPPP/9/9/9/9/9/9 b B4L2rb4g4s4n9p 1", 11},
