@@ -81,15 +81,15 @@ bool hadWithoutInterposition(const TreeEntry& s) {
 }
 
 // The budget of a search of its own, whether a mate goes on without a
-// captured piece where the proof found needed it: twice the expansions that
+// captured piece where the proof found needed it: as many expansions as that
 // proof took, and at least kOwnSearchMinimum, inside the budget of any such
 // search around it. Where there is no such mate, a search without a budget
 // can run as long as a whole problem (zukou-008 and 037 then found no mate
 // within 60 s). Its nodes store nothing when the budget ends: storing them
 // as open with (1, 1), as a stopped search does, took zukou-037's first mate
 // out of reach. docs/tuning.md has the measurements.
-constexpr int64_t kOwnSearchFactor = 2;
-constexpr int64_t kOwnSearchMinimum = 2000;
+constexpr int64_t kOwnSearchFactor = 1;
+constexpr int64_t kOwnSearchMinimum = 1000;
 struct OwnSearchBudget {
     int64_t outer;
     explicit OwnSearchBudget(int64_t spent) : outer(ownSearchLimit) {
