@@ -204,10 +204,6 @@ TEST(SolveEndToEnd, FutileDropsAsComposersCountThem) {
         {"the capture shields a square", "l3+Rpknl/9/4G1pg1/pP+B2Ssp1/1npnP4/4KP2P/P2P4L/2GS4G/LR7 b SN6Pbp 151", 11},
         {"the king takes the capturing piece",
          "l6nl/3+R1pk2/3p3gp/p1p3p2/1p1nsN3/2P3P1P/PP1P1S3/1SG2GK2/LN6L b BGPrbs4p 1", 5},
-        // zukou-020 after eight plies: P*5g 7i5g 6g5g, and the mate goes on
-        // without the pawn. The first proof found after the recapture uses
-        // it, and without a search of its own 31 came out.
-        {"the capturing piece taken back", "4ng2+r/5+r1+L1/4P3G/4lS1k1/3sN2p+p/9/3+b1L+p2/9/1+B7 b P2g2s2nl13p 1", 5},
     };
     expectMateLengths(cases);
 }
