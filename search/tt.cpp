@@ -46,6 +46,16 @@ inline bool unplayableDrop(uint16_t move, int side) {
 // searches can go: its score would not fit.
 inline bool beyondMateRange(int value) { return kPlyScore * GameCnt + value > mateScore(kMaxSearchPly, 0); }
 
+// The window of the current position in ttable[side]: its slots and their tags.
+struct Window {
+    TtSlot* slots;
+    const uint16_t* tags;
+};
+inline Window windowOf(int side) {
+    const uint64_t home = homeSlot(hashkey);
+    return {ttable[side] + home, ttTags[side] + home};
+}
+
 inline uint64_t generationBits() { return uint64_t(ttGeneration) << kGenerationShift; }
 inline uint64_t keyOf(const TtEntry& e) { return e.key & kSlotKeyMask; }
 
@@ -83,15 +93,12 @@ enum class Probe { Empty, Match, Full };
 
 // Scans the window for a slot to write: the first empty one or a matching
 // one, whose content goes to found.
-Probe probe(int side, uint64_t home, uint64_t key, uint64_t a, bool proof, bool refining, TtSlot*& slot,
-            TtEntry& found) {
+Probe probe(const Window& w, uint64_t key, uint64_t a, bool proof, bool refining, TtSlot*& slot, TtEntry& found) {
     const uint32_t keyHigh = uint32_t(key >> 32);
     const uint16_t tag = slotTag(keyHigh);
-    TtSlot* w = ttable[side] + home;
-    const uint16_t* tags = ttTags[side] + home;
     for (int i = 0; i <= rehash; i++) {
-        TtSlot& s = w[i];
-        const uint16_t t = tagAt(tags + i);
+        TtSlot& s = w.slots[i];
+        const uint16_t t = tagAt(w.tags + i);
         if (t == 0) {
             slot = &s;
             return Probe::Empty;
@@ -169,8 +176,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
         const int from = moveFrom(move);
         if (from >= 82 && from <= 88 && (a & capture[droppedKind(from)]) == 0) return 0;
     }
-    const uint64_t home = homeSlot(hashkey);
-    TtSlot* w = ttable[side] + home;
+    const Window w = windowOf(side);
     uint64_t key = slotKey(hashbd);
     bool boardKey = true;
     if (master == 1) {
@@ -190,13 +196,13 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
     }
     TtSlot* slot = nullptr;
     TtEntry old;
-    Probe p = probe(side, home, key, a, proof, refining, slot, old);
+    Probe p = probe(w, key, a, proof, refining, slot, old);
     if (p == Probe::Match) {
         if (boardKey && (old.handWord & MarkSolutionPath)) {
             // Keep the solution line's proof under the board key; write under the path key.
             key = slotKey(hashbd2);
             a |= MarkSolutionPath;
-            p = probe(side, home, key, a, proof, refining, slot, old);
+            p = probe(w, key, a, proof, refining, slot, old);
         } else if (!proof && !(a & MarkSolutionPath) && old.pn == 0 && lineWalk != 1) {
             if ((a & MarkDropPawn) && !(old.handWord & MarkDropPawn)) {
                 old.handWord |= uint32_t(MarkDropPawn);
@@ -209,7 +215,7 @@ int store(bool result, int side, uint64_t a, int16_t value, PnDn pn, PnDn dn, ui
             return 0;
         }
     }
-    if (p == Probe::Full) slot = replacementSlot(w);
+    if (p == Probe::Full) slot = replacementSlot(w.slots);
     markSlotWritten(side, uint64_t(slot - ttable[side]));
     return writeEntry(side, *slot, p == Probe::Match ? &old : nullptr, refining, key, a, value, pn, dn, move);
 }
@@ -275,8 +281,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     limitDependent = 0;
     handWord = capbit;
     const uint64_t home = homeSlot(hashkey);
-    TtSlot* w = ttable[side] + home;
-    const uint16_t* tags = ttTags[side] + home;
+    const auto [w, tags] = windowOf(side);
     // The window's tags and its home slot are asked for before the home
     // slot's occupancy bit is read: where the bits do not stay in the cache
     // (tables of 256 MB and more), the misses then overlap instead of
@@ -465,13 +470,11 @@ int usedPerMille(bool currentOnly) {
 
 // The current position has a slot for the attacker to move, with any hand.
 bool rootInTable() {
-    const uint64_t home = homeSlot(hashkey);
-    const TtSlot* w = ttable[0] + home;
-    const uint16_t* tags = ttTags[0] + home;
+    const Window w = windowOf(0);
     const uint64_t key = slotKey(hashbd);
     TtEntry e;
-    for (int i = 0; i <= rehash && tagAt(tags + i) != 0; i++)
-        if (readSlot(w[i], e) && keyOf(e) == key) return true;
+    for (int i = 0; i <= rehash && tagAt(w.tags + i) != 0; i++)
+        if (readSlot(w.slots[i], e) && keyOf(e) == key) return true;
     return false;
 }
 
