@@ -165,7 +165,7 @@ int16_t searchAttacker(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
 
     // Step 8. Store and return.
     if (stopCause) {
-        if (stopCause != kAbandoned) ttStore(0, capbit, int16_t(g), 1, 1, 0);
+        if (stopCause != kAbandoned && stopCause != kOwnSearchSpent) ttStore(0, capbit, int16_t(g), 1, 1, 0);
         return int16_t(g + 1);
     }
     int result, value;

@@ -3,6 +3,8 @@
 // by a pawn drop does not, a futile interposition is never the longest
 // defence, and in both-kings problems a pawn drop that would mate the
 // attacker's king is replaced by another piece.
+#include <algorithm>
+
 #include "movegen/movegen.h"
 #include "search/expand.h"
 #include "position/attacks.h"
@@ -30,12 +32,16 @@ bool checkCapturedDroppedPiece(int cnt) {
 // its square: this node's proof may show the drop futile.
 bool futileInterposition() { return checkCapturedDroppedPiece(GameCnt); }
 
-// At a node reached by capturing a dropped piece: a proof with this hand holds
-// fewer of the captured kind than the attacker has, so the mate went on
-// without the piece. A proof that needs the piece shows no futility, whichever
-// thread found it and whenever.
+// A proof with this hand holds fewer pieces of the kind than the attacker
+// has: the mate goes on without one of them.
+inline bool proofSparesPiece(uint64_t proofHand, int kind) { return ((capbit ^ proofHand) & capture[kind]) != 0; }
+
+// At a node reached by capturing a dropped piece: a proof with this hand
+// spares the captured kind, so the mate went on without the piece. A proof
+// that needs the piece shows no futility, whichever thread found it and
+// whenever.
 bool proofSparesCaptured(uint64_t proofHand) {
-    return ((capbit ^ proofHand) & capture[unpromoted[GameList[GameCnt].capturedKind]]) != 0;
+    return proofSparesPiece(proofHand, unpromoted[GameList[GameCnt].capturedKind]);
 }
 
 // At a node reached by capturing a dropped piece: the defence s was also an
@@ -73,6 +79,29 @@ bool hadWithoutInterposition(const TreeEntry& s) {
     if (t == x) Pindex[x] = indexX;
     return legal;
 }
+
+// The budget of a search of its own, whether a mate goes on without a
+// captured piece where the proof found needed it: as many expansions as that
+// proof took, and at least kOwnSearchMinimum, inside the budget of any such
+// search around it. Where there is no such mate, a search without a budget
+// can run as long as a whole problem (zukou-008 and 037 then found no mate
+// within 60 s). Its nodes store nothing when the budget ends: storing them
+// as open with (1, 1), as a stopped search does, took zukou-037's first mate
+// out of reach. docs/tuning.md has the measurements.
+constexpr int64_t kOwnSearchFactor = 1;
+constexpr int64_t kOwnSearchMinimum = 1000;
+struct OwnSearchBudget {
+    int64_t outer;
+    explicit OwnSearchBudget(int64_t spent) : outer(ownSearchLimit) {
+        const int64_t limit = NodeExp + std::max(kOwnSearchFactor * spent, kOwnSearchMinimum);
+        ownSearchLimit = outer != 0 && outer < limit ? outer : limit;
+    }
+    ~OwnSearchBudget() {
+        // Its own budget ends the search here; the budget of one around it ends that one too.
+        if (stopCause == kOwnSearchSpent && (outer == 0 || NodeExp < outer)) stopCause = kRunOn;
+        ownSearchLimit = outer;
+    }
+};
 
 // The first kind after `after` that the defender holds and may drop on the square, 0 if none.
 int nextDropKind(int after, int sq) {
@@ -357,33 +386,61 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
             const int X = moveTo(GameList[GameCnt - 1].move);
             bool captured = false, beyondLimit = false;
             if (simulated) {
-                // Simulate that the attacker never got the interposed piece.
+                // Simulate that the attacker never got the interposed piece: with
+                // hints, the attacker plays only moves of related proofs; without,
+                // the position with the piece out of its hand is searched as any
+                // other. The mate score is that of the mate with the piece kept in
+                // hand, one piece more left.
                 const GameRecord& check = GameList[GameCnt - 1];
                 const int e = unpromoted[check.capturedKind];
-                sim_black_move = check.move;
-                sim_black_piece = uint16_t(board[X]);
-                Captured[0][e]--;
-                Captured[1][e]++;
-                hashMovePiece(0, e, kDropBase0 + e, -1);
-                muda_piece = int16_t(e);
-                // Without a limit: whether the mate needs the piece must not
-                // depend on the limit of the pass, or a wider pass finds futile
-                // what a narrower one counts as a defence lasting beyond it.
-                const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
-                s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
-                swapSearchLimit(limit);
-                hashMovePiece(0, e, -1, kDropBase0 + e);
-                Captured[0][e]++;
-                Captured[1][e]--;
-                muda_piece = 0;
-                if (s.pn == 0) {
-                    // The same mate holds with the piece kept in hand: one piece more is left.
-                    s.score = int16_t(s.score - kPieceScore);
-                    if (depthLimitOn == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
-                } else {
+                const auto simulate = [&](PnDn simTh, PnDn simThDn, PnDn& simPn, PnDn& simDn, uint64_t& simHand,
+                                          bool hinted) {
+                    sim_black_move = check.move;
+                    sim_black_piece = uint16_t(board[X]);
+                    Captured[0][e]--;
+                    Captured[1][e]++;
+                    hashMovePiece(0, e, kDropBase0 + e, -1);
+                    muda_piece = hinted ? int16_t(e) : 0;
+                    // Without a limit: whether the mate needs the piece must not
+                    // depend on the limit of the pass, or a wider pass finds futile
+                    // what a narrower one counts as a defence lasting beyond it.
+                    const SearchLimit limit = swapSearchLimit(kNoSearchLimit);
+                    const int16_t value = searchAttacker(simTh, simThDn, simPn, simDn, simHand);
+                    swapSearchLimit(limit);
+                    hashMovePiece(0, e, -1, kDropBase0 + e);
+                    Captured[0][e]++;
+                    Captured[1][e]--;
+                    muda_piece = 0;
+                    return int16_t(value - kPieceScore);
+                };
+                s.score = simulate(t, tDn, s.pn, s.dn, childHand, true);
+                bool withoutPiece = s.pn == 0;
+                if (!withoutPiece) {
+                    const bool simulationOpen = s.dn != 0;
+                    const int64_t before = NodeExp;
                     s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
-                    futile = futile && ((capbit ^ childHand) & capture[e]) != 0;
+                    if (s.pn == 0 && simulationOpen && !proofSparesPiece(childHand, e) && !stopCause) {
+                        // The proof found needs the piece, and the simulation
+                        // stopped at its thresholds: a mate that goes on without
+                        // the piece may still exist. A search of its own asks, so
+                        // that the verdict rests on the position rather than on
+                        // which of its proofs came first.
+                        PnDn simPn = 1, simDn = 1;
+                        uint64_t simHand = 0;
+                        int16_t value;
+                        {
+                            const OwnSearchBudget budget(NodeExp - before);
+                            value = simulate(kPnMax, kPnMax, simPn, simDn, simHand, false);
+                        }
+                        withoutPiece = simPn == 0 && !stopCause;
+                        if (withoutPiece) {
+                            s.score = value;
+                            childHand = simHand;
+                        }
+                    }
+                    if (!withoutPiece) futile = futile && proofSparesPiece(childHand, e);
                 }
+                if (withoutPiece && depthLimitOn == 1 && s.score > MaxSearchDepth) beyondLimitInSimulation = true;
             } else {
                 s.score = searchAttacker(t, tDn, s.pn, s.dn, childHand);
                 futile = false;
@@ -461,7 +518,7 @@ int16_t searchDefender(PnDn th, PnDn thDn, PnDn& pn, PnDn& dn, uint64_t& hand) {
 
     // Step 7. Store and return.
     if (stopCause) {
-        if (stopCause != kAbandoned) ttStore(1, capbit, int16_t(d), 1, 1, 0);
+        if (stopCause != kAbandoned && stopCause != kOwnSearchSpent) ttStore(1, capbit, int16_t(d), 1, 1, 0);
         return int16_t(d + 1);
     }
     uint64_t stored;

@@ -13,6 +13,7 @@ enum StopCause : int16_t {
     kStopRequested = 1,  // the stop command or the time limit
     kBudgetSpent = 2,    // the expansion budget of the search (expansionLimit)
     kAbandoned = 3,      // its result is not needed: the nodes return without storing anything
+    kOwnSearchSpent = 4, // a search of its own used up its budget (ownSearchLimit): nothing stored either
 };
 extern thread_local constinit int16_t stopCause;  // tested by the searches; the solve entry resets it
 

@@ -134,6 +134,7 @@ inline bool nodeMustReturn(PnDn th, PnDn& pn, PnDn& dn, uint64_t& hand) {
     limitDependent = 0;
     pollMonitor();
     if (expansionLimit != 0 && NodeExp >= expansionLimit && stopCause == kRunOn) stopCause = kBudgetSpent;
+    if (ownSearchLimit != 0 && NodeExp >= ownSearchLimit && stopCause == kRunOn) stopCause = kOwnSearchSpent;
     if (stopCause) {
         pn = dn = 1;
         hand = capbit;

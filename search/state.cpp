@@ -5,6 +5,7 @@ thread_local constinit uint8_t depthLimitOn;
 thread_local constinit uint8_t InHenbetsu;
 thread_local constinit uint8_t disproofFirst;
 thread_local constinit int64_t expansionLimit;
+thread_local constinit int64_t ownSearchLimit;
 thread_local constinit uint8_t global_domi;
 thread_local constinit uint8_t master;
 thread_local constinit uint8_t lineWalk;

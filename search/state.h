@@ -12,6 +12,7 @@ extern thread_local constinit uint8_t depthLimitOn;     // 1 = the defender node
 extern thread_local constinit uint8_t InHenbetsu;       // refinement pass, 0 in the first search of a solve (the table then reads no limit)
 extern thread_local constinit uint8_t disproofFirst;    // 1 while a search works towards a disproof: no threshold split at attacker nodes
 extern thread_local constinit int64_t expansionLimit;   // NodeExp at which the running search stops with kBudgetSpent; 0 = none
+extern thread_local constinit int64_t ownSearchLimit;   // NodeExp at which a search of its own stops with kOwnSearchSpent; 0 = none
 extern thread_local constinit uint8_t global_domi;      // 1 = node searches also store each proof under its proof hand
 extern thread_local constinit uint8_t master;           // 1 around a store that must use the path key hashbd2
 extern thread_local constinit uint8_t lineWalk;         // 1 while a line walk may overwrite proofs in the table
