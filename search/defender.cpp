@@ -88,12 +88,11 @@ bool hadWithoutInterposition(const TreeEntry& s) {
 // within 60 s). Its nodes store nothing when the budget ends: storing them
 // as open with (1, 1), as a stopped search does, took zukou-037's first mate
 // out of reach. docs/tuning.md has the measurements.
-constexpr int64_t kOwnSearchFactor = 1;
 constexpr int64_t kOwnSearchMinimum = 1000;
 struct OwnSearchBudget {
     int64_t outer;
     explicit OwnSearchBudget(int64_t spent) : outer(ownSearchLimit) {
-        const int64_t limit = NodeExp + std::max(kOwnSearchFactor * spent, kOwnSearchMinimum);
+        const int64_t limit = NodeExp + std::max(spent, kOwnSearchMinimum);
         ownSearchLimit = outer != 0 && outer < limit ? outer : limit;
     }
     ~OwnSearchBudget() {

@@ -46,14 +46,15 @@ inline bool unplayableDrop(uint16_t move, int side) {
 // searches can go: its score would not fit.
 inline bool beyondMateRange(int value) { return kPlyScore * GameCnt + value > mateScore(kMaxSearchPly, 0); }
 
-// The window of the current position in ttable[side]: its slots and their tags.
+// The window of the current position in ttable[side]: its home slot, its slots and their tags.
 struct Window {
+    uint64_t home;
     TtSlot* slots;
     const uint16_t* tags;
 };
 inline Window windowOf(int side) {
     const uint64_t home = homeSlot(hashkey);
-    return {ttable[side] + home, ttTags[side] + home};
+    return {home, ttable[side] + home, ttTags[side] + home};
 }
 
 inline uint64_t generationBits() { return uint64_t(ttGeneration) << kGenerationShift; }
@@ -280,8 +281,7 @@ int ttLookup(int side, uint64_t& handWord, int16_t& value, PnDn& pn, PnDn& dn) {
     pathDependence = kNoDependence;
     limitDependent = 0;
     handWord = capbit;
-    const uint64_t home = homeSlot(hashkey);
-    const auto [w, tags] = windowOf(side);
+    const auto [home, w, tags] = windowOf(side);
     // The window's tags and its home slot are asked for before the home
     // slot's occupancy bit is read: where the bits do not stay in the cache
     // (tables of 256 MB and more), the misses then overlap instead of
