@@ -165,6 +165,19 @@ bool settleMainLine(int n) {
     bool settled = true;
     for (int k = 1; k < length && settled; k++) {
         const int mover = lineMover(k);
+        if (mover == 0 && length > n) {
+            // The line is longer than the proved length: the table's proof of
+            // this position need not be its shortest (a shorter one may have
+            // been lost to replacement or to another thread's write). A search
+            // under the limit passes over proofs that are too long, and the
+            // line is recorded anew from the proof it leaves.
+            PnDn pn = 1;
+            if (mateWithin(k - 1, n, hand) == Limited::Mate) length = consolidate(k - 1, pn);
+            if (pn != 0 || stopCause) {
+                settled = false;
+                break;
+            }
+        }
         makeLineMove(mover, k, k, uint16_t(PrSol[k]));
         made = k;
         if (mover == 0) continue;
